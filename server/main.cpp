@@ -1,0 +1,40 @@
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+
+#include "game.h"
+#include "map.h"
+#include "mapgen.h"
+#include "save.h"
+
+namespace {
+
+bool writeSeed(int seed) {
+    FILE* file = fopen("world/seed", "w");
+    if (file == nullptr) {
+        log("Could not open \"world/seed\" for writing", 2);
+        return false;
+    }
+    fprintf(file, "%d", seed);
+    if (fclose(file) != 0) {
+        log("Could not write \"world/seed\"", 2);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    GameInit("SERVER");
+    // The low 32 bits of the clock, read as a signed number.
+    int seed = static_cast<int>(time(nullptr));
+    srand(static_cast<unsigned int>(seed));
+    if (!writeSeed(seed)) return 1;
+    log("Generating Map");
+    Map map;
+    Mapgen generator(&map);
+    log("Saving Map");
+    if (!save(&map)) return 1;
+    return 0;
+}

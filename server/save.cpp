@@ -1,0 +1,52 @@
+#include "save.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game.h"
+#include "map.h"
+#include "node.h"
+
+namespace {
+
+const char* const MAP_PATH = "world/map";
+
+bool writeCells(FILE* file, Map* map) {
+    for (int x = 0; x < Map::SIZE; ++x) {
+        for (int y = 0; y < Map::SIZE; ++y) {
+            Node* node = map->getNode(x, y);
+            fprintf(file, "%d ", node != nullptr ? node->id : 0);
+        }
+        fputc('\n', file);
+    }
+    return fflush(file) == 0 && ferror(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool fail(const char* temporary) {
+    if (temporary != nullptr) unlink(temporary);
+    log("Could not write \"world/map\"", 2);
+    return false;
+}
+
+}  // namespace
+
+bool save(Map* map) {
+    char temporary[] = "world/.map.XXXXXX";
+    int fd = mkstemp(temporary);
+    if (fd < 0) return fail(nullptr);
+    // mkstemp makes the file private; give the map the mode a plain create would.
+    mode_t mask = umask(0);
+    umask(mask);
+    FILE* file = fdopen(fd, "w");
+    if (file == nullptr) {
+        close(fd);
+        return fail(temporary);
+    }
+    bool written = fchmod(fd, 0666 & ~mask) == 0 && writeCells(file, map);
+    if (fclose(file) != 0 || !written) return fail(temporary);
+    if (rename(temporary, MAP_PATH) != 0) return fail(temporary);
+    return true;
+}
