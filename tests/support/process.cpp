@@ -1,0 +1,75 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "scratch.h"
+
+namespace {
+
+pid_t launch(const std::vector<std::string>& argv, const std::string& cwd,
+             const std::vector<std::string>& environment, const std::string& outputPath) {
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid > 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+}  // namespace
+
+Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
+            const std::vector<std::string>& environment) {
+    char outputPath[] = "/tmp/fernwickvale-output-XXXXXX";
+    int fd = mkstemp(outputPath);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    close(fd);
+    pid_t pid = launch(argv, cwd, environment, outputPath);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome outcome;
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    outcome.output = readFile(outputPath);
+    unlink(outputPath);
+    return outcome;
+}
+
+Child::Child(const std::vector<std::string>& argv, const std::string& cwd,
+             const std::vector<std::string>& environment, const std::string& outputPath)
+    : id(launch(argv, cwd, environment, outputPath)) {}
+
+Child::~Child() { stop(); }
+
+bool Child::running() {
+    if (reaped) return false;
+    int status;
+    if (waitpid(id, &status, WNOHANG) == id) reaped = true;
+    return !reaped;
+}
+
+void Child::stop() {
+    if (reaped) return;
+    kill(id, SIGKILL);
+    waitpid(id, nullptr, 0);
+    reaped = true;
+}

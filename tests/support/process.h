@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// How a finished process ended.
+struct Outcome {
+    int exitCode = -1;  // -1 when it was ended by a signal
+    int signal = 0;
+    std::string output;  // everything it wrote to standard output
+};
+
+// Runs argv to its end in directory cwd with extra environment entries
+// ("NAME=value"), standard input from /dev/null.
+Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
+            const std::vector<std::string>& environment = {});
+
+// A process that runs while the object lives and is killed when it goes
+// away; it is also killed should the test process die first.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::string& cwd,
+          const std::vector<std::string>& environment, const std::string& outputPath);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return id; }
+    bool running();
+    // Kills the process (if still running) and reaps it.
+    void stop();
+
+private:
+    pid_t id;
+    bool reaped = false;
+};
