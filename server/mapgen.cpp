@@ -17,6 +17,15 @@ void place(Map* map, int x, int y, const char* name) { map->setNode(x, y, Node::
 
 }  // namespace
 
+void smoothHeights(int h[], int count) {
+    for (int l = 1; l < count - 1; ++l) {
+        if (h[l] > h[l + 1] && h[l] > h[l - 1])
+            --h[l];
+        else if (h[l] < h[l + 1] && h[l] < h[l - 1])
+            ++h[l];
+    }
+}
+
 Mapgen::Mapgen(Map* map) {
     const int size = Map::SIZE;
     for (int x = 0; x < size; ++x)
@@ -26,13 +35,7 @@ Mapgen::Mapgen(Map* map) {
     h[0] = random(15, 25);
     for (int k = 1; k < size; ++k) h[k] = h[k - 1] + random(-1, 1);
 
-    // One pass in place: the left neighbour is already smoothed, the right one not.
-    for (int l = 1; l < size - 1; ++l) {
-        if (h[l] > h[l + 1] && h[l] > h[l - 1])
-            --h[l];
-        else if (h[l] < h[l + 1] && h[l] < h[l - 1])
-            ++h[l];
-    }
+    smoothHeights(h, size);
 
     for (int x = 0; x < size; ++x) place(map, x, h[x], GRASS);
     for (int x = 0; x < size; ++x)

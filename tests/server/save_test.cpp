@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "map.h"
+#include "node.h"
+#include "save.h"
+#include "scratch.h"
+
+namespace {
+
+std::string saved(Map& map) {
+    static Scratch scratch;
+    scratch.makeDirectory("world");
+    EXPECT_EQ(chdir(scratch.path().c_str()), 0);
+    scratch.write("world/map", std::string(20000, 'x'));
+    EXPECT_TRUE(save(&map));
+    EXPECT_EQ(scratch.listing("world"), "map\n");
+    return scratch.read("world/map");
+}
+
+}  // namespace
+
+TEST(Save, WritesOneLinePerColumnOfSpaceEndedIds) {
+    Node* unknown = new Node("unknown", 0, 0, 0);
+    for (int i = 1; i < 1000; ++i) new Node("m:" + std::to_string(i), 0, 0, 0);
+    Map map;
+    for (int x = 0; x < 50; ++x)
+        for (int y = 0; y < 50; ++y) map.setNode(x, y, unknown);
+    map.setNode(3, 17, nodelist[2]);
+    map.setNode(0, 0, nodelist[999]);
+    map.setNode(49, 49, nodelist[10]);
+    std::string zeros;
+    for (int y = 0; y < 50; ++y) zeros += "0 ";
+    std::string expected;
+    for (int x = 0; x < 50; ++x) {
+        std::string line = zeros;
+        if (x == 0) line.replace(0, 1, "999");
+        if (x == 3) line[2 * 17] = '2';
+        if (x == 49) line.replace(2 * 49, 1, "10");
+        expected += line + "\n";
+    }
+    EXPECT_EQ(saved(map), expected);
+}
+
+TEST(Save, AllUnknownIsExactly5050BytesAndReplacesALongerFile) {
+    Node* unknown = new Node("unknown", 0, 0, 0);
+    Map map;
+    for (int x = 0; x < 50; ++x)
+        for (int y = 0; y < 50; ++y) map.setNode(x, y, unknown);
+    std::string line;
+    for (int y = 0; y < 50; ++y) line += "0 ";
+    std::string expected;
+    for (int x = 0; x < 50; ++x) expected += line + "\n";
+    std::string text = saved(map);
+    EXPECT_EQ(text.size(), 5050u);
+    EXPECT_EQ(text, expected);
+}

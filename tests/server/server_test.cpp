@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "scratch.h"
+
+namespace {
+
+const std::string SERVER = SERVER_PATH;
+const std::string FIXTURE = readFile(std::string(FIXTURE_DIR) + "/map-1700000000");
+const char* const CLOCK = "2023-11-14 22:13:20";  // 1700000000 seconds
+
+// libfaketime is preloaded ahead of a sanitizer runtime; let such a run start.
+const std::vector<std::string> ENVIRONMENT = {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"};
+
+Outcome runServer(const Scratch& scratch, const std::string& clock = CLOCK, std::vector<std::string> arguments = {}) {
+    std::vector<std::string> argv = {"faketime", clock, SERVER};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run(argv, scratch.path(), ENVIRONMENT);
+}
+
+std::string line(const std::string& message) { return "[SERVER]: " + message + "\x1b[0m\n"; }
+std::string warning(const std::string& message) { return "\x1b[31mWARNING[SERVER]: " + message + "\x1b[0m\n"; }
+std::string error(const std::string& message) { return "\x1b[31m\x1b[1mERROR[SERVER]: " + message + "\x1b[0m\n"; }
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
+const std::string STARTED = line("Initializing") + line("Loading Mods") + line("Starting");
+const std::string STANDARD_RUN = STARTED + line("Generating Map") + line("Saving Map");
+
+std::string allUnknownMap() { return repeated(repeated("0 ", 50) + "\n", 50); }
+
+// The entries of line x of a saved map.
+std::vector<int> entries(const std::string& map, int x) {
+    size_t start = 0;
+    for (int i = 0; i < x; ++i) start = map.find('\n', start) + 1;
+    std::vector<int> ids;
+    for (size_t at = start; map[at] != '\n'; at = map.find(' ', at) + 1) ids.push_back(std::stoi(map.substr(at)));
+    return ids;
+}
+
+}  // namespace
+
+TEST(Server, StandardWorldFromAFixedClock) {
+    Scratch scratch;
+    scratch.installBundle();
+    Outcome outcome = runServer(scratch);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.output, STANDARD_RUN);
+    EXPECT_EQ(scratch.read("world/seed"), "1700000000");
+    EXPECT_EQ(scratch.read("world/map"), FIXTURE);
+    EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
+}
+
+TEST(Server, TheSeedIsTheClockAsASigned32BitNumberWithoutLineFeed) {
+    struct Case {
+        const char* clock;
+        const char* seed;
+    } cases[] = {
+        {"2001-09-09 01:46:40", "1000000000"},
+        {"2038-01-19 03:14:07", "2147483647"},
+        {"2038-01-19 03:14:08", "-2147483648"},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        scratch.installBundle();
+        EXPECT_EQ(runServer(scratch, c.clock).exitCode, 0);
+        EXPECT_EQ(scratch.read("world/seed"), c.seed);
+    }
+}
+
+TEST(Server, TheSameClockGivesTheSameWorldWhateverTheArguments) {
+    Scratch first, second;
+    first.installBundle();
+    second.installBundle();
+    runServer(first, "2030-05-05 05:05:05");
+    Outcome outcome = runServer(second, "2030-05-05 05:05:05", {"--seed", "5", "world"});
+    EXPECT_EQ(outcome.output, STANDARD_RUN);
+    EXPECT_EQ(first.read("world/map"), second.read("world/map"));
+    EXPECT_NE(first.read("world/map"), FIXTURE);
+}
+
+TEST(Server, WithoutTheModEveryLookupWarnsAndTheMapIsAllUnknown) {
+    // The heights and bedrock of the fixed clock's world tell how many
+    // lookups of each name the generator makes.
+    int stone = 0, bedrock = 50;
+    for (int x = 0; x < 50; ++x) {
+        std::vector<int> column = entries(FIXTURE, x);
+        int height = 0;
+        while (column[height] != 2) ++height;
+        stone += 44 - height;
+        bedrock += (column[48] == 5) + (column[47] == 5);
+    }
+    const std::string expected =
+        STARTED + line("Generating Map") + repeated(warning("Node fernwickvale:air not found"), 2500) +
+        repeated(warning("Node fernwickvale:grass not found"), 50) +
+        repeated(warning("Node fernwickvale:dirt not found"), 200) +
+        repeated(warning("Node fernwickvale:stone not found"), stone) +
+        repeated(warning("Node fernwickvale:bedrock not found"), bedrock) + line("Saving Map");
+    for (bool listed : {false, true}) {
+        Scratch scratch;
+        scratch.makeDirectory("world");
+        if (listed) scratch.write("game/mods", "fernwickvale\n");
+        Outcome outcome = runServer(scratch);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.output, expected) << (listed ? "mod file missing" : "mod list missing");
+        EXPECT_EQ(scratch.read("world/map"), allUnknownMap());
+        EXPECT_EQ(scratch.read("world/seed"), "1700000000");
+    }
+}
+
+TEST(Server, HostileModListsAndModFilesAreContained) {
+    Scratch scratch;
+    scratch.installBundle();
+    const std::string longName(95, 'n');
+    scratch.write("game/mods", "../outside\n" + longName + "\nfernwickvale\nbig\n");
+    scratch.write("outside", "x #010101\n");
+    std::string big = "\n";  // a first line with no colour registers black
+    for (int i = 1; i < 1000; ++i) big += "n" + std::to_string(i) + " #" + std::string(300, 'f') + "\n";
+    scratch.write("mods/big", big);
+    Outcome outcome = runServer(scratch);
+    EXPECT_EQ(outcome.exitCode, 0);
+    std::string refused;
+    for (int i = 994; i < 1000; ++i)
+        refused += error("Node big:n" + std::to_string(i) + " not registered: the registry is full (1000 nodes)");
+    EXPECT_EQ(outcome.output,
+              line("Initializing") + line("Loading Mods") +
+                  warning("Mod ../outside skipped: a mod name may not contain \"/\" or be \".\" or \"..\"") +
+                  warning("Mod name longer than 94 characters skipped: " + longName.substr(0, 94) + "...") +
+                  refused + line("Starting") + line("Generating Map") + line("Saving Map"));
+    EXPECT_EQ(scratch.read("world/map"), FIXTURE);
+}
+
+TEST(Server, WithoutAWorldFolderNothingIsGeneratedAndTheRunFails) {
+    Scratch scratch;
+    scratch.installBundle();
+    rmdir(scratch.at("world").c_str());
+    Outcome outcome = runServer(scratch);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.output, STARTED + error("Could not open \"world/seed\" for writing"));
+    EXPECT_FALSE(scratch.exists("world"));
+}
+
+TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
+    struct Case {
+        const char* title;
+        bool mapIsDirectory;
+        std::string shell;
+    } cases[] = {
+        {"map is a directory", true, "exec \"$@\""},
+        // A file size limit makes the map write fail part way; the seed file fits.
+        {"file size limit", false, "ulimit -f 2; trap '' XFSZ; exec \"$@\""},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        scratch.installBundle();
+        const std::string older = repeated(repeated("7 ", 50) + "\n", 50);
+        if (c.mapIsDirectory)
+            scratch.makeDirectory("world/map");
+        else
+            scratch.write("world/map", older);
+        Outcome outcome =
+            run({"bash", "-c", c.shell, "server", "faketime", CLOCK, SERVER}, scratch.path(), ENVIRONMENT);
+        EXPECT_EQ(outcome.exitCode, 1) << c.title;
+        EXPECT_EQ(outcome.output, STANDARD_RUN + error("Could not write \"world/map\"")) << c.title;
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
+        if (!c.mapIsDirectory) {
+            EXPECT_EQ(scratch.read("world/map"), older) << c.title;
+        }
+    }
+}
