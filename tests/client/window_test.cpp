@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "display.h"
+#include "process.h"
+#include "scratch.h"
+
+namespace {
+
+const std::string CLIENT = CLIENT_PATH;
+const std::string SERVER = SERVER_PATH;
+const char* const ASAN = "ASAN_OPTIONS=verify_asan_link_order=0";
+
+// A test mod of plain colours: ids 1 to 5 after unknown (black).
+const char* const TEST_MOD = "red #FF0000\ngreen #00FF00\nblue #0000ff\nwhite #FFFFFF\nmixed #8040C0\n";
+const uint32_t TEST_COLOURS[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x8040C0};
+const int EMPTY = -1;
+
+// Neighbouring cells always differ, so every cell boundary shows.
+int patternId(int x, int y) { return (7 * x + 3 * y) % 6; }
+
+// The node colours of a mod file, in line order after unknown's black.
+std::vector<uint32_t> modColours(const std::string& mod) {
+    std::vector<uint32_t> colours = {0x000000};
+    std::istringstream lines(mod);
+    std::string name, token;
+    while (lines >> name >> token) colours.push_back(static_cast<uint32_t>(std::stoul(token.substr(1, 6), nullptr, 16)));
+    return colours;
+}
+
+// Cell ids of a map file as the server writes it: line x, entry y.
+std::vector<std::vector<int>> mapIds(const std::string& text) {
+    std::vector<std::vector<int>> cells(50, std::vector<int>(50, EMPTY));
+    std::istringstream lines(text);
+    std::string line;
+    for (int x = 0; x < 50 && std::getline(lines, line); ++x) {
+        std::istringstream ids(line);
+        int id;
+        for (int y = 0; y < 50 && ids >> id; ++y) cells[x][y] = id;
+    }
+    return cells;
+}
+
+// What a window of the given size must show: 15-pixel squares from the
+// top-left corner, black for unknown, empty cells and everything beyond.
+Image expectedPicture(const std::vector<std::vector<int>>& cells, const std::vector<uint32_t>& colours, int width,
+                      int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(static_cast<size_t>(width) * height, 0);
+    for (int py = 0; py < height && py < 750; ++py) {
+        for (int px = 0; px < width && px < 750; ++px) {
+            int id = cells[px / 15][py / 15];
+            bool known = id >= 0 && id < static_cast<int>(colours.size());
+            image.pixels[static_cast<size_t>(py) * width + px] = known ? colours[id] : 0;
+        }
+    }
+    return image;
+}
+
+class Window : public testing::Test {
+protected:
+    Window() : display(scratch.path()) {}
+
+    void SetUp() override { ASSERT_FALSE(display.name().empty()) << "Xvfb did not start"; }
+
+    // The pattern map: every cell by patternId, except that column 48 holds
+    // an unregistered id and column 49 only its top 25 cells.
+    std::vector<std::vector<int>> writePatternWorld() {
+        scratch.write("game/mods", "t\n");
+        scratch.write("mods/t", TEST_MOD);
+        std::vector<std::vector<int>> cells(50, std::vector<int>(50, EMPTY));
+        std::string text;
+        for (int x = 0; x < 50; ++x) {
+            for (int y = 0; y < (x == 49 ? 25 : 50); ++y) {
+                int id = x == 48 && y % 2 == 0 ? 900 : patternId(x, y);
+                text += std::to_string(id) + " ";
+                cells[x][y] = id;
+            }
+            text += "\n";
+        }
+        scratch.write("world/map", text);
+        return cells;
+    }
+
+    // Starts the client, finds its window and moves it fully on screen.
+    void startClient() {
+        client = std::make_unique<Child>(std::vector<std::string>{"stdbuf", "-oL", CLIENT}, scratch.path(),
+                                         std::vector<std::string>{display.environment(), ASAN},
+                                         scratch.at("client-output"));
+        window = display.findWindow("Fernwickvale");
+        ASSERT_FALSE(window.empty()) << "no window titled Fernwickvale appeared";
+        display.moveWindow(window, 0, 0);
+    }
+
+    void expectPicture(const Image& expected) {
+        Image shown = waitForPicture(display, window, expected);
+        EXPECT_EQ(difference(shown, expected), "");
+    }
+
+    Scratch scratch;
+    VirtualDisplay display;
+    std::unique_ptr<Child> client;
+    std::string window;
+};
+
+const std::string FIVE_LINES = "[CLIENT]: Initializing\x1b[0m\n[CLIENT]: Loading Mods\x1b[0m\n[CLIENT]: Starting\x1b[0m\n"
+                               "[CLIENT]: Loading Map\x1b[0m\n[CLIENT]: Starting Graphics\x1b[0m\n";
+
+}  // namespace
+
+TEST_F(Window, ShowsEveryCellInTheColourOfItsNode) {
+    auto cells = writePatternWorld();
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    EXPECT_EQ(display.windowName(window), "Fernwickvale");
+    Image expected = expectedPicture(cells, std::vector<uint32_t>(std::begin(TEST_COLOURS), std::end(TEST_COLOURS)), 750, 750);
+    // Spot checks that read plainly: the corners and a pure green cell.
+    EXPECT_EQ(expected.at(0, 0), TEST_COLOURS[patternId(0, 0)]);
+    EXPECT_EQ(expected.at(749, 749), 0u);  // column 49, row 49 is empty
+    expectPicture(expected);
+    EXPECT_TRUE(client->running());
+    EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
+}
+
+TEST_F(Window, ALargerWindowKeepsTheGridTopLeftWithBlackBeyond) {
+    auto cells = writePatternWorld();
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    display.resizeWindow(window, 1000, 900);
+    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 1000, 900));
+}
+
+TEST_F(Window, ASmallerWindowShowsTheTopLeftPartUnchanged) {
+    auto cells = writePatternWorld();
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    display.resizeWindow(window, 400, 310);
+    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 400, 310));
+}
+
+TEST_F(Window, WithoutAMapTheWindowIsBlackAndTheClientKeepsRunning) {
+    scratch.write("game/mods", "t\n");
+    scratch.write("mods/t", TEST_MOD);
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    expectPicture(expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750));
+    EXPECT_TRUE(client->running());
+    EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
+}
+
+TEST_F(Window, ShowsTheWorldTheServerGenerated) {
+    scratch.installBundle();
+    Outcome generated = run({SERVER}, scratch.path(), {ASAN});
+    ASSERT_EQ(generated.exitCode, 0);
+    auto cells = mapIds(scratch.read("world/map"));
+    ASSERT_NE(cells[0][0], EMPTY);
+    ASSERT_NO_FATAL_FAILURE(startClient());
+    expectPicture(expectedPicture(cells, modColours(scratch.read("mods/fernwickvale")), 750, 750));
+}
