@@ -40,7 +40,8 @@ std::string repeated(const std::string& text, int times) {
 Map* preparedMap() {
     new Node("unknown", 0, 0, 0);
     for (int i = 1; i < REGISTERED; ++i) new Node("m:" + std::to_string(i), 0, 0, 0);
-    Map* map = new Map;
+    static Map prepared;
+    Map* map = &prepared;
     for (int x = 0; x < 50; ++x)
         for (int y = 0; y < 50; ++y) map->setNode(x, y, nodelist[OUTSIDE_ID]);
     return map;
