@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Shared by the fuzz harnesses: each one works in a scratch directory of its
+// own and starts every input from an empty registry.
+
+// Makes and enters a fresh working directory; the log goes to /dev/null.
+void enterScratchDirectory();
+
+void writeFile(const std::string& path, const uint8_t* data, size_t size);
+void writeFile(const std::string& path, const std::string& content);
+
+// Frees every node and empties the table, as a new process would find it.
+void resetRegistry();
+
+// Ids are dense, below the capacity, and every node sits in its own slot.
+void checkRegistryShape();
+
+// Reports a broken property and aborts, so the fuzzer keeps the input.
+[[noreturn]] void propertyFailed(const std::string& what);
