@@ -141,11 +141,31 @@ TEST_F(Window, ASmallerWindowShowsTheTopLeftPartUnchanged) {
     expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 400, 310));
 }
 
-TEST_F(Window, WithoutAMapTheWindowIsBlackAndTheClientKeepsRunning) {
+TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
     scratch.write("game/mods", "t\n");
     scratch.write("mods/t", TEST_MOD);
+    for (bool directory : {false, true}) {
+        if (directory) scratch.makeDirectory("world/map");
+        ASSERT_NO_FATAL_FAILURE(startClient());
+        expectPicture(expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750));
+        EXPECT_TRUE(client->running());
+        EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
+        client->stop();
+    }
+}
+
+TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {
+    auto cells = writePatternWorld();
+    // NUL bytes inside the tokens are dropped; whatever follows the 50th line
+    // lies outside the grid.
+    std::string map = scratch.read("world/map"), withNuls;
+    for (char c : map) withNuls += c >= '0' && c <= '9' ? std::string(1, c) + '\0' : std::string(1, c);
+    scratch.write("world/map", withNuls + std::string("\xff\x80 \x01\n9\0 \xfe 3 ", 15));
+    std::string list = std::string("\x80\xfe\x01\n", 4);
+    for (int i = 0; i < 4999; ++i) list += "missing" + std::to_string(i) + "\n";
+    scratch.write("game/mods", list + "t\n");
     ASSERT_NO_FATAL_FAILURE(startClient());
-    expectPicture(expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750));
+    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 750, 750));
     EXPECT_TRUE(client->running());
     EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
 }

@@ -87,9 +87,10 @@ TEST(Server, TheSameClockGivesTheSameWorldWhateverTheArguments) {
     EXPECT_NE(first.read("world/map"), FIXTURE);
 }
 
-TEST(Server, WithoutTheModEveryLookupWarnsAndTheMapIsAllUnknown) {
-    // The heights and bedrock of the fixed clock's world tell how many
-    // lookups of each name the generator makes.
+// What a run without the node names logs: one warning per lookup. The
+// heights and bedrock of the fixed clock's world tell how many lookups of
+// each name the generator makes.
+std::string runWithoutTheMod() {
     int stone = 0, bedrock = 50;
     for (int x = 0; x < 50; ++x) {
         std::vector<int> column = entries(FIXTURE, x);
@@ -98,12 +99,15 @@ TEST(Server, WithoutTheModEveryLookupWarnsAndTheMapIsAllUnknown) {
         stone += 44 - height;
         bedrock += (column[48] == 5) + (column[47] == 5);
     }
-    const std::string expected =
-        STARTED + line("Generating Map") + repeated(warning("Node fernwickvale:air not found"), 2500) +
-        repeated(warning("Node fernwickvale:grass not found"), 50) +
-        repeated(warning("Node fernwickvale:dirt not found"), 200) +
-        repeated(warning("Node fernwickvale:stone not found"), stone) +
-        repeated(warning("Node fernwickvale:bedrock not found"), bedrock) + line("Saving Map");
+    return STARTED + line("Generating Map") + repeated(warning("Node fernwickvale:air not found"), 2500) +
+           repeated(warning("Node fernwickvale:grass not found"), 50) +
+           repeated(warning("Node fernwickvale:dirt not found"), 200) +
+           repeated(warning("Node fernwickvale:stone not found"), stone) +
+           repeated(warning("Node fernwickvale:bedrock not found"), bedrock) + line("Saving Map");
+}
+
+TEST(Server, WithoutTheModEveryLookupWarnsAndTheMapIsAllUnknown) {
+    const std::string expected = runWithoutTheMod();
     for (bool listed : {false, true}) {
         Scratch scratch;
         scratch.makeDirectory("world");
@@ -175,4 +179,73 @@ TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
             EXPECT_EQ(scratch.read("world/map"), older) << c.title;
         }
     }
+}
+
+TEST(ServerFaults, UnreadableListsAndModFilesGiveAWorldOfUnknown) {
+    const std::string expected = runWithoutTheMod();
+    for (const char* directory : {"game/mods", "mods/fernwickvale"}) {
+        Scratch scratch;
+        scratch.makeDirectory("world");
+        scratch.makeDirectory(directory);
+        if (std::string(directory) != "game/mods") scratch.write("game/mods", "fernwickvale\n");
+        Outcome outcome = runServer(scratch);
+        EXPECT_EQ(outcome.exitCode, 0) << directory;
+        EXPECT_EQ(outcome.output, expected) << directory << " is a directory";
+        EXPECT_EQ(scratch.read("world/map"), allUnknownMap()) << directory;
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << directory;
+    }
+}
+
+TEST(ServerFaults, BinaryAndNulBytesAndLongListsStillGiveTheStandardWorld) {
+    std::string bundled = readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale");
+    std::string withNuls;
+    for (char c : bundled) withNuls += c == '\n' ? std::string("\0\n", 2) : std::string(1, c) + '\0';
+    std::string manyMods;
+    for (int i = 0; i < 4999; ++i) manyMods += "missing" + std::to_string(i) + "\n";
+    struct Case {
+        const char* title;
+        std::string list, mod;
+    } cases[] = {
+        {"binary and NUL bytes", std::string("\x80\xfe\x01\n\x1b[2J\nfern\0wick\0vale\n\xff\xff", 26),
+         withNuls + std::string("\xff\xfe\0\x80 #FFFFFF", 12)},
+        {"5,000 listed mods", manyMods + "fernwickvale\n", bundled},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        scratch.installBundle();
+        scratch.write("game/mods", c.list);
+        scratch.write("mods/fernwickvale", c.mod);
+        Outcome outcome = runServer(scratch);
+        EXPECT_EQ(outcome.exitCode, 0) << c.title;
+        EXPECT_EQ(outcome.output, STANDARD_RUN) << c.title;
+        EXPECT_EQ(scratch.read("world/map"), FIXTURE) << c.title;
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
+    }
+}
+
+TEST(ServerFaults, TenThousandNodeLinesFillTheRegistryAndRefuseTheRest) {
+    Scratch scratch;
+    scratch.installBundle();
+    std::string list = "fernwickvale\n";
+    std::string refused;
+    int registered = 6;
+    for (int m = 0; m < 10; ++m) {
+        std::string mod = "big" + std::to_string(m);
+        list += mod + "\n";
+        std::string lines;
+        for (int i = 0; i < 1000; ++i, ++registered) {
+            lines += "n" + std::to_string(i) + " #123456\n";
+            if (registered >= 1000)
+                refused += error("Node " + mod + ":n" + std::to_string(i) +
+                                 " not registered: the registry is full (1000 nodes)");
+        }
+        scratch.write("mods/" + mod, lines);
+    }
+    scratch.write("game/mods", list);
+    Outcome outcome = runServer(scratch);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.output, line("Initializing") + line("Loading Mods") + refused + line("Starting") +
+                                  line("Generating Map") + line("Saving Map"));
+    EXPECT_EQ(scratch.read("world/map"), FIXTURE);
+    EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
 }
