@@ -160,7 +160,7 @@ TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {
     // lies outside the grid.
     std::string map = scratch.read("world/map"), withNuls;
     for (char c : map) withNuls += c >= '0' && c <= '9' ? std::string(1, c) + '\0' : std::string(1, c);
-    scratch.write("world/map", withNuls + std::string("\xff\x80 \x01\n9\0 \xfe 3 ", 15));
+    scratch.write("world/map", withNuls + std::string("\xff\x80 \x01\n9\0 \xfe 3 ", 12));
     std::string list = std::string("\x80\xfe\x01\n", 4);
     for (int i = 0; i < 4999; ++i) list += "missing" + std::to_string(i) + "\n";
     scratch.write("game/mods", list + "t\n");
