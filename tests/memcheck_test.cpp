@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "display.h"
+#include "process.h"
+#include "scratch.h"
+
+// Both programs end to end under the memory checker: no invalid read or
+// write, no use of an uninitialised value, no lost memory in the server.
+
+namespace {
+
+const std::vector<std::string> MEMCHECK = {"valgrind", "--error-exitcode=99", "--leak-check=full",
+                                           "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
+                                           "--log-file=memcheck.log"};
+
+std::vector<std::string> underMemcheck(const std::string& program) {
+    std::vector<std::string> argv = MEMCHECK;
+    argv.push_back(program);
+    return argv;
+}
+
+// The error reports in a memory checker log; "" when there are none.
+std::string reportedErrors(const std::string& log) {
+    static const std::regex error(
+        "==[0-9]+== (Invalid (read|write|free)|.*uninitialised|Conditional jump|Syscall param|Mismatched|"
+        ".*definitely lost in|.*indirectly lost in)[^\n]*");
+    std::string found;
+    for (std::sregex_iterator it(log.begin(), log.end(), error), end; it != end; ++it) found += it->str() + "\n";
+    return found;
+}
+
+}  // namespace
+
+TEST(Memcheck, ServerRunsCleanlyWithTheBundleAndWithAFullRegistry) {
+    for (bool crowded : {false, true}) {
+        Scratch scratch;
+        scratch.installBundle();
+        if (crowded) {
+            std::string lines;
+            for (int i = 0; i < 1500; ++i) lines += "n" + std::to_string(i) + " #123456\n";
+            scratch.write("mods/big", lines);
+            scratch.write("game/mods", "fernwickvale\n../x\nbig\n");
+        }
+        Outcome outcome = run(underMemcheck(SERVER_PATH), scratch.path());
+        EXPECT_EQ(outcome.exitCode, 0) << (crowded ? "full registry" : "bundle");
+        EXPECT_EQ(reportedErrors(scratch.read("memcheck.log")), "");
+    }
+}
+
+TEST(Memcheck, ClientShowsAWorldCleanly) {
+    Scratch scratch;
+    scratch.installBundle();
+    ASSERT_EQ(run({SERVER_PATH}, scratch.path()).exitCode, 0);
+    VirtualDisplay display(scratch.path());
+    ASSERT_FALSE(display.name().empty());
+    Child client(underMemcheck(CLIENT_PATH), scratch.path(), {display.environment()}, scratch.at("client-output"));
+    std::string window = display.findWindow("Fernwickvale");
+    ASSERT_FALSE(window.empty());
+    display.moveWindow(window, 0, 0);
+    // Wait until the bottom-left cell shows bedrock: the map was loaded and painted.
+    bool painted = false;
+    for (int attempt = 0; attempt < 600 && !painted; ++attempt) {
+        Image shown;
+        painted = display.capture(window, shown) && shown.width == 750 && shown.at(5, 745) == 0x2A2A2E;
+        if (!painted) usleep(50000);
+    }
+    EXPECT_TRUE(painted);
+    display.resizeWindow(window, 800, 800);  // one more reshape and repaint
+    usleep(500000);
+    EXPECT_TRUE(client.running());
+    client.stop();
+    EXPECT_EQ(reportedErrors(scratch.read("memcheck.log")), "");
+    EXPECT_NE(scratch.read("memcheck.log").find("Command: " CLIENT_PATH), std::string::npos);
+}
