@@ -1,5 +1,6 @@
 #include "mods.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -10,16 +11,34 @@ namespace {
 // The most characters kept between two separators; later ones are dropped.
 const size_t WORD_LIMIT = 99;
 
-// Converts the pair of characters at word[start], word[start + 1] as "%x"
-// does; a pair that converts nothing leaves value as it was.
+// The pair at positions start and start + 1 of the word; positions past its
+// end count as the end of the text.
 void convertPair(const char* word, size_t length, size_t start, int& value) {
-    char pair[3] = {};
-    for (size_t i = 0; i < 2 && start + i < length; ++i) pair[i] = word[start + i];
-    unsigned int converted;
-    if (sscanf(pair, "%x", &converted) == 1) value = static_cast<int>(converted);
+    if (start < length) readHexPair(word + start, length - start < 2 ? length - start : 2, value);
+}
+
+int hexDigit(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 }  // namespace
+
+bool readHexPair(const char* text, size_t length, int& value) {
+    if (length > 2) length = 2;
+    size_t i = 0;
+    while (i < length && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= length || hexDigit(static_cast<unsigned char>(text[i])) < 0) return false;
+    int converted = 0;
+    for (; i < length && hexDigit(static_cast<unsigned char>(text[i])) >= 0; ++i)
+        converted = converted * 16 + hexDigit(static_cast<unsigned char>(text[i]));
+    value = negative ? -converted : converted;
+    return true;
+}
 
 void parseFile(const char* mod) {
     FILE* file = fopen((std::string("mods/") + mod).c_str(), "r");

@@ -14,15 +14,34 @@ namespace {
 
 const char* const MAP_PATH = "world/map";
 
+// Appends id in decimal, as "%d" writes it.
+char* appendId(char* out, int id) {
+    char digits[12];
+    int count = 0;
+    unsigned int value = id < 0 ? 0u - static_cast<unsigned int>(id) : static_cast<unsigned int>(id);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (id < 0) *out++ = '-';
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
+// The whole file is formatted in memory and written at once.
 bool writeCells(FILE* file, Map* map) {
+    static char text[Map::SIZE * (Map::SIZE * 12 + 1)];
+    char* out = text;
     for (int x = 0; x < Map::SIZE; ++x) {
         for (int y = 0; y < Map::SIZE; ++y) {
             Node* node = map->getNode(x, y);
-            fprintf(file, "%d ", node != nullptr ? node->id : 0);
+            out = appendId(out, node != nullptr ? node->id : 0);
+            *out++ = ' ';
         }
-        fputc('\n', file);
+        *out++ = '\n';
     }
-    return fflush(file) == 0 && ferror(file) == 0 && fsync(fileno(file)) == 0;
+    size_t length = static_cast<size_t>(out - text);
+    return fwrite(text, 1, length, file) == length && fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
 bool fail(const char* temporary) {

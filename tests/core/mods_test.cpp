@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "game.h"
+#include "mods.h"
 #include "node.h"
 #include "scratch.h"
 
@@ -164,4 +166,26 @@ TEST(ModList, NodesBeyondTheRegistryCapacityAreRefusedWithAnError) {
     const std::string error = "\x1b[31m\x1b[1mERROR[SERVER]: Node a:";
     const std::string tail = " not registered: the registry is full (1000 nodes)\x1b[0m\n";
     EXPECT_EQ(log, STARTED + error + "n999" + tail + error + "n1000" + tail + READY);
+}
+
+TEST(HexPair, ConvertsEveryPairOfCharactersAsScanfHexDoes) {
+    auto check = [](const char* text, size_t length) {
+        char copy[3] = {};
+        for (size_t i = 0; i < length; ++i) copy[i] = text[i];
+        unsigned int scanned = 0;
+        int expected = 1234, actual = 1234;
+        if (sscanf(copy, "%x", &scanned) == 1) expected = static_cast<int>(scanned);
+        readHexPair(text, length, actual);
+        ASSERT_EQ(actual, expected) << "bytes " << static_cast<int>(static_cast<unsigned char>(copy[0])) << ", "
+                                    << static_cast<int>(static_cast<unsigned char>(copy[1]));
+    };
+    check("", 0);
+    for (int a = 1; a < 256; ++a) {
+        char one[2] = {static_cast<char>(a), 0};
+        check(one, 1);
+        for (int b = 1; b < 256; ++b) {
+            char two[2] = {static_cast<char>(a), static_cast<char>(b)};
+            check(two, 2);
+        }
+    }
 }
