@@ -28,20 +28,22 @@ char* appendId(char* out, int id) {
     return out;
 }
 
-// The whole file is formatted in memory and written at once.
+// Each line is formatted in memory and written at once.
 bool writeCells(FILE* file, Map* map) {
-    static char text[Map::SIZE * (Map::SIZE * 12 + 1)];
-    char* out = text;
+    bool written = true;
     for (int x = 0; x < Map::SIZE; ++x) {
+        char line[Map::SIZE * 12 + 1];
+        char* out = line;
         for (int y = 0; y < Map::SIZE; ++y) {
             Node* node = map->getNode(x, y);
             out = appendId(out, node != nullptr ? node->id : 0);
             *out++ = ' ';
         }
         *out++ = '\n';
+        size_t length = static_cast<size_t>(out - line);
+        written = written && fwrite(line, 1, length, file) == length;
     }
-    size_t length = static_cast<size_t>(out - text);
-    return fwrite(text, 1, length, file) == length && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    return written && fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
 bool fail(const char* temporary) {
