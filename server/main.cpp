@@ -1,6 +1,9 @@
+#include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
 
 #include "game.h"
 #include "map.h"
@@ -12,12 +15,13 @@ namespace {
 bool writeSeed(int seed) {
     FILE* file = fopen("world/seed", "w");
     if (file == nullptr) {
-        log("Could not open \"world/seed\" for writing", 2);
+        log(std::string("Could not open \"world/seed\" for writing: ") + strerror(errno), 2);
         return false;
     }
-    fprintf(file, "%d", seed);
-    if (fclose(file) != 0) {
-        log("Could not write \"world/seed\"", 2);
+    bool written = fprintf(file, "%d", seed) > 0;
+    int error = errno;
+    if (fclose(file) != 0 || !written) {
+        log(std::string("Could not write \"world/seed\": ") + strerror(written ? errno : error), 2);
         return false;
     }
     return true;

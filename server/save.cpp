@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "game.h"
 #include "map.h"
@@ -46,28 +49,33 @@ bool writeCells(FILE* file, Map* map) {
     return written && fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
-bool fail(const char* temporary) {
+// Removes the temporary file, if any, and reports why the map was not saved.
+bool fail(const char* temporary, int error) {
     if (temporary != nullptr) unlink(temporary);
-    log("Could not write \"world/map\"", 2);
+    log(std::string("Could not write \"world/map\": ") + strerror(error), 2);
     return false;
 }
+
+int lastError() { return errno != 0 ? errno : EIO; }
 
 }  // namespace
 
 bool save(Map* map) {
     char temporary[] = "world/.map.XXXXXX";
     int fd = mkstemp(temporary);
-    if (fd < 0) return fail(nullptr);
+    if (fd < 0) return fail(nullptr, lastError());
     // mkstemp makes the file private; give the map the mode a plain create would.
     mode_t mask = umask(0);
     umask(mask);
     FILE* file = fdopen(fd, "w");
     if (file == nullptr) {
+        int error = lastError();
         close(fd);
-        return fail(temporary);
+        return fail(temporary, error);
     }
-    bool written = fchmod(fd, 0666 & ~mask) == 0 && writeCells(file, map);
-    if (fclose(file) != 0 || !written) return fail(temporary);
-    if (rename(temporary, MAP_PATH) != 0) return fail(temporary);
-    return true;
+    int error = 0;
+    if (fchmod(fd, 0666 & ~mask) != 0 || !writeCells(file, map)) error = lastError();
+    if (fclose(file) != 0 && error == 0) error = lastError();
+    if (error == 0 && rename(temporary, MAP_PATH) != 0) error = lastError();
+    return error == 0 || fail(temporary, error);
 }

@@ -61,12 +61,13 @@ TEST(Memcheck, ClientShowsAWorldCleanly) {
     VirtualDisplay display(scratch.path());
     ASSERT_FALSE(display.name().empty());
     Child client(underMemcheck(CLIENT_PATH), scratch.path(), {display.environment()}, scratch.at("client-output"));
-    std::string window = display.findWindow("Fernwickvale");
+    // The checked client starts many times slower than a plain one.
+    std::string window = display.findWindow("Fernwickvale", 240);
     ASSERT_FALSE(window.empty());
     display.moveWindow(window, 0, 0);
     // Wait until the bottom-left cell shows bedrock: the map was loaded and painted.
     bool painted = false;
-    for (int attempt = 0; attempt < 600 && !painted; ++attempt) {
+    for (int attempt = 0; attempt < 4800 && !painted; ++attempt) {
         Image shown;
         painted = display.capture(window, shown) && shown.width == 750 && shown.at(5, 745) == 0x2A2A2E;
         if (!painted) usleep(50000);

@@ -142,25 +142,39 @@ TEST(Server, HostileModListsAndModFilesAreContained) {
     EXPECT_EQ(scratch.read("world/map"), FIXTURE);
 }
 
-TEST(Server, WithoutAWorldFolderNothingIsGeneratedAndTheRunFails) {
-    Scratch scratch;
-    scratch.installBundle();
-    rmdir(scratch.at("world").c_str());
-    Outcome outcome = runServer(scratch);
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.output, STARTED + error("Could not open \"world/seed\" for writing"));
-    EXPECT_FALSE(scratch.exists("world"));
+TEST(Server, ASeedThatCannotBeWrittenStopsTheRunBeforeGenerating) {
+    {
+        Scratch scratch;
+        scratch.installBundle();
+        rmdir(scratch.at("world").c_str());
+        Outcome outcome = runServer(scratch);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.output, STARTED + error("Could not open \"world/seed\" for writing: No such file or directory"));
+        EXPECT_FALSE(scratch.exists("world"));
+    }
+    {
+        // A full disk: every write to the seed file fails; the old map stays.
+        Scratch scratch;
+        scratch.installBundle();
+        scratch.write("world/map", "old");
+        ASSERT_EQ(symlink("/dev/full", scratch.at("world/seed").c_str()), 0);
+        Outcome outcome = runServer(scratch);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.output, STARTED + error("Could not write \"world/seed\": No space left on device"));
+        EXPECT_EQ(scratch.read("world/map"), "old");
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
+    }
 }
 
 TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
     struct Case {
         const char* title;
         bool mapIsDirectory;
-        std::string shell;
+        std::string shell, reason;
     } cases[] = {
-        {"map is a directory", true, "exec \"$@\""},
+        {"map is a directory", true, "exec \"$@\"", "Is a directory"},
         // A file size limit makes the map write fail part way; the seed file fits.
-        {"file size limit", false, "ulimit -f 2; trap '' XFSZ; exec \"$@\""},
+        {"file size limit", false, "ulimit -f 2; trap '' XFSZ; exec \"$@\"", "File too large"},
     };
     for (const Case& c : cases) {
         Scratch scratch;
@@ -173,7 +187,7 @@ TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
         Outcome outcome =
             run({"bash", "-c", c.shell, "server", "faketime", CLOCK, SERVER}, scratch.path(), ENVIRONMENT);
         EXPECT_EQ(outcome.exitCode, 1) << c.title;
-        EXPECT_EQ(outcome.output, STANDARD_RUN + error("Could not write \"world/map\"")) << c.title;
+        EXPECT_EQ(outcome.output, STANDARD_RUN + error("Could not write \"world/map\": " + c.reason)) << c.title;
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
         if (!c.mapIsDirectory) {
             EXPECT_EQ(scratch.read("world/map"), older) << c.title;

@@ -74,8 +74,8 @@ Outcome VirtualDisplay::tool(const std::vector<std::string>& argv) const {
     return run(argv, directory, {environment()});
 }
 
-std::string VirtualDisplay::findWindow(const std::string& title) const {
-    Outcome found = tool({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+std::string VirtualDisplay::findWindow(const std::string& title, int seconds) const {
+    Outcome found = tool({"timeout", std::to_string(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
     std::istringstream ids(found.output);
     std::string first;
     ids >> first;

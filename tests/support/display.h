@@ -23,8 +23,9 @@ public:
     // "DISPLAY=..." for the environment of a program that should use it.
     std::string environment() const { return "DISPLAY=" + display; }
 
-    // The id of the first window with exactly this title; waits for it to appear.
-    std::string findWindow(const std::string& title) const;
+    // The id of the first window with exactly this title; waits up to
+    // `seconds` for it to appear, "" when it does not.
+    std::string findWindow(const std::string& title, int seconds = 30) const;
     std::string windowName(const std::string& window) const;
     void moveWindow(const std::string& window, int x, int y) const;
     void resizeWindow(const std::string& window, int width, int height) const;
