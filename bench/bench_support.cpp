@@ -26,14 +26,6 @@ void enterScratchDirectory() {
     entered = true;
 }
 
-void resetRegistry() {
-    for (int i = 0; i < nextid; ++i) {
-        delete nodelist[i];
-        nodelist[i] = nullptr;
-    }
-    nextid = 0;
-}
-
 void registerNodes(int count) {
     resetRegistry();
     process = "BENCH";

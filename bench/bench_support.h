@@ -1,5 +1,7 @@
 #pragma once
 
+#include "registry_reset.h"
+
 // Shared set-up of the part benchmarks. The registry is global, so each
 // benchmark builds the registry it needs from empty.
 
@@ -9,9 +11,6 @@ void silenceLog();
 
 // Enters a fresh scratch directory holding game/, mods/ and world/.
 void enterScratchDirectory();
-
-// Frees every node and empties the table.
-void resetRegistry();
 
 // unknown, then count - 6 other nodes, then the five nodes of the bundled mod,
 // so that "fernwickvale:bedrock" is the node registered last.

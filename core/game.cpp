@@ -66,7 +66,8 @@ void loadModList() {
 }  // namespace
 
 void log(const std::string& message, int level) {
-    write(levelPrefix(level), std::strlen(levelPrefix(level)));
+    const char* prefix = levelPrefix(level);
+    write(prefix, std::strlen(prefix));
     write("[", 1);
     write(process);
     write("]: ", 3);

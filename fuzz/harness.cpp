@@ -30,14 +30,6 @@ void writeFile(const std::string& path, const std::string& content) {
     writeFile(path, reinterpret_cast<const uint8_t*>(content.data()), content.size());
 }
 
-void resetRegistry() {
-    for (int i = 0; i < nextid; ++i) {
-        delete nodelist[i];
-        nodelist[i] = nullptr;
-    }
-    nextid = 0;
-}
-
 void checkRegistryShape() {
     if (nextid < 1 || nextid > NODE_CAPACITY) propertyFailed("nextid " + std::to_string(nextid));
     for (int i = 0; i < nextid; ++i)

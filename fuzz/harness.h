@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "registry_reset.h"
+
 // Shared by the fuzz harnesses: each one works in a scratch directory of its
 // own and starts every input from an empty registry.
 
@@ -12,9 +14,6 @@ void enterScratchDirectory();
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size);
 void writeFile(const std::string& path, const std::string& content);
-
-// Frees every node and empties the table, as a new process would find it.
-void resetRegistry();
 
 // Ids are dense, below the capacity, and every node sits in its own slot.
 void checkRegistryShape();

@@ -18,13 +18,11 @@ bool writeSeed(int seed) {
         log(std::string("Could not open \"world/seed\" for writing: ") + strerror(errno), 2);
         return false;
     }
-    bool written = fprintf(file, "%d", seed) > 0;
-    int error = errno;
-    if (fclose(file) != 0 || !written) {
-        log(std::string("Could not write \"world/seed\": ") + strerror(written ? errno : error), 2);
-        return false;
-    }
-    return true;
+    // The first failure, of the write or of the close that flushes it, is the one reported.
+    int error = fprintf(file, "%d", seed) > 0 ? 0 : errno;
+    if (fclose(file) != 0 && error == 0) error = errno;
+    if (error != 0) log(std::string("Could not write \"world/seed\": ") + strerror(error), 2);
+    return error == 0;
 }
 
 }  // namespace

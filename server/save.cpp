@@ -56,11 +56,13 @@ bool fail(const char* temporary, int error) {
     return false;
 }
 
+// errno is cleared when a save starts, so a failure that sets none reads as EIO.
 int lastError() { return errno != 0 ? errno : EIO; }
 
 }  // namespace
 
 bool save(Map* map) {
+    errno = 0;
     char temporary[] = "world/.map.XXXXXX";
     int fd = mkstemp(temporary);
     if (fd < 0) return fail(nullptr, lastError());

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "expected_log.h"
 #include "load.h"
 #include "map.h"
 #include "node.h"
@@ -28,12 +29,6 @@ struct LoadCase {
 };
 
 void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.title; }
-
-std::string repeated(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
-}
 
 // Registers unknown and 799 more nodes, then fills a map with node 799
 // everywhere so that cells the loader leaves alone can be told apart.

@@ -98,9 +98,10 @@ protected:
         display.moveWindow(window, 0, 0);
     }
 
-    void expectPicture(const Image& expected) {
+    Image expectPicture(const Image& expected) {
         Image shown = waitForPicture(display, window, expected);
         EXPECT_EQ(difference(shown, expected), "");
+        return shown;
     }
 
     Scratch scratch;
@@ -119,10 +120,16 @@ TEST_F(Window, ShowsEveryCellInTheColourOfItsNode) {
     ASSERT_NO_FATAL_FAILURE(startClient());
     EXPECT_EQ(display.windowName(window), "Fernwickvale");
     Image expected = expectedPicture(cells, std::vector<uint32_t>(std::begin(TEST_COLOURS), std::end(TEST_COLOURS)), 750, 750);
-    // Spot checks that read plainly: the corners and a pure green cell.
-    EXPECT_EQ(expected.at(0, 0), TEST_COLOURS[patternId(0, 0)]);
-    EXPECT_EQ(expected.at(749, 749), 0u);  // column 49, row 49 is empty
-    expectPicture(expected);
+    Image shown = expectPicture(expected);
+    // Spot checks that read plainly: the top-left corner is cell (0, 0), the
+    // bottom-right one is empty, and a 00FF00 node is pure green.
+    ASSERT_EQ(shown.width, 750);
+    ASSERT_EQ(shown.height, 750);
+    EXPECT_EQ(shown.at(0, 0), TEST_COLOURS[patternId(0, 0)]);
+    EXPECT_EQ(shown.at(749, 749), 0u);
+    ASSERT_EQ(patternId(2, 0), 2);  // the green node
+    EXPECT_EQ(shown.at(15 * 2, 0), 0x00FF00u);
+    EXPECT_EQ(shown.at(15 * 2 + 14, 14), 0x00FF00u);
     EXPECT_TRUE(client->running());
     EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
 }

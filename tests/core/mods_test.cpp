@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "expected_log.h"
 #include "game.h"
 #include "mods.h"
 #include "node.h"
@@ -35,10 +36,8 @@ std::string startWith(const Scratch& scratch, const std::vector<std::pair<std::s
     return testing::internal::GetCapturedStdout();
 }
 
-const std::string STARTED = "[SERVER]: Initializing\x1b[0m\n[SERVER]: Loading Mods\x1b[0m\n";
-const std::string READY = "[SERVER]: Starting\x1b[0m\n";
-
-std::string warning(const std::string& message) { return "\x1b[31mWARNING[SERVER]: " + message + "\x1b[0m\n"; }
+const std::string STARTED = serverLine("Initializing") + serverLine("Loading Mods");
+const std::string READY = serverLine("Starting");
 
 struct ModFileCase {
     const char* title;
@@ -124,8 +123,8 @@ TEST(ModList, NamesThatWouldLeaveTheModsFolderAreSkippedWithAWarning) {
                                           {"mods/a", "x #030303\n"}});
     EXPECT_EQ(registered(), "a:x 3 3 3\n");
     const std::string rule = " skipped: a mod name may not contain \"/\" or be \".\" or \"..\"";
-    EXPECT_EQ(log, STARTED + warning("Mod ../secret" + rule) + warning("Mod sub/a" + rule) +
-                       warning("Mod ." + rule) + warning("Mod .." + rule) + warning("Mod /etc/passwd" + rule) +
+    EXPECT_EQ(log, STARTED + serverWarning("Mod ../secret" + rule) + serverWarning("Mod sub/a" + rule) +
+                       serverWarning("Mod ." + rule) + serverWarning("Mod .." + rule) + serverWarning("Mod /etc/passwd" + rule) +
                        READY);
 }
 
@@ -136,8 +135,8 @@ TEST(ModList, NamesLongerThan94CharactersAreSkippedWithAWarning) {
     std::string log = startWith(scratch, {{"game/mods", fits + "\n" + tooLong + "\n" + std::string(5000, 'x') + "\n"},
                                           {"mods/" + fits, "x #010101\n"}});
     EXPECT_EQ(registered(), fits + ":x 1 1 1\n");
-    EXPECT_EQ(log, STARTED + warning("Mod name longer than 94 characters skipped: " + tooLong.substr(0, 94) + "...") +
-                       warning("Mod name longer than 94 characters skipped: " + std::string(94, 'x') + "...") +
+    EXPECT_EQ(log, STARTED + serverWarning("Mod name longer than 94 characters skipped: " + tooLong.substr(0, 94) + "...") +
+                       serverWarning("Mod name longer than 94 characters skipped: " + std::string(94, 'x') + "...") +
                        READY);
 }
 
@@ -163,9 +162,8 @@ TEST(ModList, NodesBeyondTheRegistryCapacityAreRefusedWithAnError) {
     std::string log = startWith(scratch, {{"game/mods", "a\n"}, {"mods/a", lines}});
     EXPECT_EQ(nextid, NODE_CAPACITY);
     EXPECT_EQ(nodelist[999]->name, "a:n998");
-    const std::string error = "\x1b[31m\x1b[1mERROR[SERVER]: Node a:";
-    const std::string tail = " not registered: the registry is full (1000 nodes)\x1b[0m\n";
-    EXPECT_EQ(log, STARTED + error + "n999" + tail + error + "n1000" + tail + READY);
+    const std::string full = " not registered: the registry is full (1000 nodes)";
+    EXPECT_EQ(log, STARTED + serverError("Node a:n999" + full) + serverError("Node a:n1000" + full) + READY);
 }
 
 TEST(HexPair, ConvertsEveryPairOfCharactersAsScanfHexDoes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_log.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -23,17 +24,8 @@ Outcome runServer(const Scratch& scratch, const std::string& clock = CLOCK, std:
     return run(argv, scratch.path(), ENVIRONMENT);
 }
 
-std::string line(const std::string& message) { return "[SERVER]: " + message + "\x1b[0m\n"; }
-std::string warning(const std::string& message) { return "\x1b[31mWARNING[SERVER]: " + message + "\x1b[0m\n"; }
-std::string error(const std::string& message) { return "\x1b[31m\x1b[1mERROR[SERVER]: " + message + "\x1b[0m\n"; }
-std::string repeated(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) all += text;
-    return all;
-}
-
-const std::string STARTED = line("Initializing") + line("Loading Mods") + line("Starting");
-const std::string STANDARD_RUN = STARTED + line("Generating Map") + line("Saving Map");
+const std::string STARTED = serverLine("Initializing") + serverLine("Loading Mods") + serverLine("Starting");
+const std::string STANDARD_RUN = STARTED + serverLine("Generating Map") + serverLine("Saving Map");
 
 std::string allUnknownMap() { return repeated(repeated("0 ", 50) + "\n", 50); }
 
@@ -99,11 +91,11 @@ std::string runWithoutTheMod() {
         stone += 44 - height;
         bedrock += (column[48] == 5) + (column[47] == 5);
     }
-    return STARTED + line("Generating Map") + repeated(warning("Node fernwickvale:air not found"), 2500) +
-           repeated(warning("Node fernwickvale:grass not found"), 50) +
-           repeated(warning("Node fernwickvale:dirt not found"), 200) +
-           repeated(warning("Node fernwickvale:stone not found"), stone) +
-           repeated(warning("Node fernwickvale:bedrock not found"), bedrock) + line("Saving Map");
+    return STARTED + serverLine("Generating Map") + repeated(serverWarning("Node fernwickvale:air not found"), 2500) +
+           repeated(serverWarning("Node fernwickvale:grass not found"), 50) +
+           repeated(serverWarning("Node fernwickvale:dirt not found"), 200) +
+           repeated(serverWarning("Node fernwickvale:stone not found"), stone) +
+           repeated(serverWarning("Node fernwickvale:bedrock not found"), bedrock) + serverLine("Saving Map");
 }
 
 TEST(Server, WithoutTheModEveryLookupWarnsAndTheMapIsAllUnknown) {
@@ -133,12 +125,12 @@ TEST(Server, HostileModListsAndModFilesAreContained) {
     EXPECT_EQ(outcome.exitCode, 0);
     std::string refused;
     for (int i = 994; i < 1000; ++i)
-        refused += error("Node big:n" + std::to_string(i) + " not registered: the registry is full (1000 nodes)");
+        refused += serverError("Node big:n" + std::to_string(i) + " not registered: the registry is full (1000 nodes)");
     EXPECT_EQ(outcome.output,
-              line("Initializing") + line("Loading Mods") +
-                  warning("Mod ../outside skipped: a mod name may not contain \"/\" or be \".\" or \"..\"") +
-                  warning("Mod name longer than 94 characters skipped: " + longName.substr(0, 94) + "...") +
-                  refused + line("Starting") + line("Generating Map") + line("Saving Map"));
+              serverLine("Initializing") + serverLine("Loading Mods") +
+                  serverWarning("Mod ../outside skipped: a mod name may not contain \"/\" or be \".\" or \"..\"") +
+                  serverWarning("Mod name longer than 94 characters skipped: " + longName.substr(0, 94) + "...") +
+                  refused + serverLine("Starting") + serverLine("Generating Map") + serverLine("Saving Map"));
     EXPECT_EQ(scratch.read("world/map"), FIXTURE);
 }
 
@@ -149,7 +141,7 @@ TEST(Server, ASeedThatCannotBeWrittenStopsTheRunBeforeGenerating) {
         rmdir(scratch.at("world").c_str());
         Outcome outcome = runServer(scratch);
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.output, STARTED + error("Could not open \"world/seed\" for writing: No such file or directory"));
+        EXPECT_EQ(outcome.output, STARTED + serverError("Could not open \"world/seed\" for writing: No such file or directory"));
         EXPECT_FALSE(scratch.exists("world"));
     }
     {
@@ -160,7 +152,7 @@ TEST(Server, ASeedThatCannotBeWrittenStopsTheRunBeforeGenerating) {
         ASSERT_EQ(symlink("/dev/full", scratch.at("world/seed").c_str()), 0);
         Outcome outcome = runServer(scratch);
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.output, STARTED + error("Could not write \"world/seed\": No space left on device"));
+        EXPECT_EQ(outcome.output, STARTED + serverError("Could not write \"world/seed\": No space left on device"));
         EXPECT_EQ(scratch.read("world/map"), "old");
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
     }
@@ -187,7 +179,7 @@ TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
         Outcome outcome =
             run({"bash", "-c", c.shell, "server", "faketime", CLOCK, SERVER}, scratch.path(), ENVIRONMENT);
         EXPECT_EQ(outcome.exitCode, 1) << c.title;
-        EXPECT_EQ(outcome.output, STANDARD_RUN + error("Could not write \"world/map\": " + c.reason)) << c.title;
+        EXPECT_EQ(outcome.output, STANDARD_RUN + serverError("Could not write \"world/map\": " + c.reason)) << c.title;
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
         if (!c.mapIsDirectory) {
             EXPECT_EQ(scratch.read("world/map"), older) << c.title;
@@ -250,7 +242,7 @@ TEST(ServerFaults, TenThousandNodeLinesFillTheRegistryAndRefuseTheRest) {
         for (int i = 0; i < 1000; ++i, ++registered) {
             lines += "n" + std::to_string(i) + " #123456\n";
             if (registered >= 1000)
-                refused += error("Node " + mod + ":n" + std::to_string(i) +
+                refused += serverError("Node " + mod + ":n" + std::to_string(i) +
                                  " not registered: the registry is full (1000 nodes)");
         }
         scratch.write("mods/" + mod, lines);
@@ -258,8 +250,8 @@ TEST(ServerFaults, TenThousandNodeLinesFillTheRegistryAndRefuseTheRest) {
     scratch.write("game/mods", list);
     Outcome outcome = runServer(scratch);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.output, line("Initializing") + line("Loading Mods") + refused + line("Starting") +
-                                  line("Generating Map") + line("Saving Map"));
+    EXPECT_EQ(outcome.output, serverLine("Initializing") + serverLine("Loading Mods") + refused + serverLine("Starting") +
+                                  serverLine("Generating Map") + serverLine("Saving Map"));
     EXPECT_EQ(scratch.read("world/map"), FIXTURE);
     EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
 }
