@@ -17,6 +17,7 @@
 namespace {
 
 const std::vector<std::string> MEMCHECK = {"valgrind", "--error-exitcode=99", "--leak-check=full",
+                                           "--suppressions=" MEMCHECK_SUPPRESSIONS,
                                            "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
                                            "--log-file=memcheck.log"};
 
@@ -26,11 +27,12 @@ std::vector<std::string> underMemcheck(const std::string& program) {
     return argv;
 }
 
-// The error reports in a memory checker log; "" when there are none.
+// The error reports in a memory checker log, each with its stack; "" when
+// there are none.
 std::string reportedErrors(const std::string& log) {
     static const std::regex error(
         "==[0-9]+== (Invalid (read|write|free)|.*uninitialised|Conditional jump|Syscall param|Mismatched|"
-        ".*definitely lost in|.*indirectly lost in)[^\n]*");
+        ".*definitely lost in|.*indirectly lost in)[^\n]*(\n==[0-9]+== +[^ \n][^\n]*)*");
     std::string found;
     for (std::sregex_iterator it(log.begin(), log.end(), error), end; it != end; ++it) found += it->str() + "\n";
     return found;

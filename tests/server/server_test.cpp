@@ -15,13 +15,17 @@ const std::string SERVER = SERVER_PATH;
 const std::string FIXTURE = readFile(std::string(FIXTURE_DIR) + "/map-1700000000");
 const char* const CLOCK = "2023-11-14 22:13:20";  // 1700000000 seconds
 
-// libfaketime is preloaded ahead of a sanitizer runtime; let such a run start.
-const std::vector<std::string> ENVIRONMENT = {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0"};
+// The clock library preloaded with an absolute time stops the clock there (the
+// faketime command instead starts a clock that runs on). It comes ahead of a
+// sanitizer runtime; let such a run start.
+std::vector<std::string> frozenClock(const std::string& clock = CLOCK) {
+    return {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + clock};
+}
 
 Outcome runServer(const Scratch& scratch, const std::string& clock = CLOCK, std::vector<std::string> arguments = {}) {
-    std::vector<std::string> argv = {"faketime", clock, SERVER};
+    std::vector<std::string> argv = {SERVER};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run(argv, scratch.path(), ENVIRONMENT);
+    return run(argv, scratch.path(), frozenClock(clock));
 }
 
 const std::string STARTED = serverLine("Initializing") + serverLine("Loading Mods") + serverLine("Starting");
@@ -177,7 +181,7 @@ TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
         else
             scratch.write("world/map", older);
         Outcome outcome =
-            run({"bash", "-c", c.shell, "server", "faketime", CLOCK, SERVER}, scratch.path(), ENVIRONMENT);
+            run({"bash", "-c", c.shell, "server", SERVER}, scratch.path(), frozenClock());
         EXPECT_EQ(outcome.exitCode, 1) << c.title;
         EXPECT_EQ(outcome.output, STANDARD_RUN + serverError("Could not write \"world/map\": " + c.reason)) << c.title;
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
