@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "input.h"
 #include "map.h"
 #include "node.h"
 
@@ -15,7 +16,7 @@ const int TOKEN_LIMIT = 4;
 }  // namespace
 
 void loadMap(Map* map) {
-    FILE* file = fopen("world/map", "r");
+    FILE* file = openInput("world/map");
     if (file == nullptr) return;
     int x = 0;
     int y = 0;

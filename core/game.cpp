@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input.h"
 #include "mods.h"
 #include "node.h"
 
@@ -41,7 +42,7 @@ void loadListedMod(const char* name, bool tooLong) {
 }
 
 void loadModList() {
-    FILE* list = fopen("game/mods", "r");
+    FILE* list = openInput("game/mods");
     if (list == nullptr) return;
     char line[MOD_NAME_LIMIT + 1] = {};
     size_t length = 0;
@@ -73,6 +74,9 @@ void log(const std::string& message, int level) {
     write("]: ", 3);
     write(message);
     write("\x1b[0m\n", 5);
+    // Each line leaves at once, so a run that is killed or read through a
+    // pipe or a file loses none of what it logged.
+    fflush(stdout);
 }
 
 void log(const std::string& message) { log(message, 0); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "input.h"
 #include "node.h"
 
 namespace {
@@ -41,7 +42,7 @@ bool readHexPair(const char* text, size_t length, int& value) {
 }
 
 void parseFile(const char* mod) {
-    FILE* file = fopen((std::string("mods/") + mod).c_str(), "r");
+    FILE* file = openInput(std::string("mods/") + mod);
     if (file == nullptr) return;
     char word[WORD_LIMIT + 1] = {};
     size_t length = 0;

@@ -56,6 +56,7 @@ void Node::nmap() {
     fputs("\tName: ", stdout);
     fwrite(name.data(), 1, name.size(), stdout);
     printf("\n\tId: %d\n\tRed: %g\n\tGreen: %g\n\tBlue: %g\n", id, red, green, blue);
+    fflush(stdout);
 }
 
 bool Node::operator==(const Node* other) const { return id == other->id; }

@@ -1,21 +1,19 @@
 #include "save.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "game.h"
 #include "map.h"
 #include "node.h"
+#include "world_folder.h"
 
 namespace {
 
 const char* const MAP_PATH = "world/map";
+const char* const SEED_PATH = "world/seed";
 
 // Appends id in decimal, as "%d" writes it.
 char* appendId(char* out, int id) {
@@ -33,7 +31,6 @@ char* appendId(char* out, int id) {
 
 // Each line is formatted in memory and written at once.
 bool writeCells(FILE* file, Map* map) {
-    bool written = true;
     for (int x = 0; x < Map::SIZE; ++x) {
         char line[Map::SIZE * 12 + 1];
         char* out = line;
@@ -44,40 +41,40 @@ bool writeCells(FILE* file, Map* map) {
         }
         *out++ = '\n';
         size_t length = static_cast<size_t>(out - line);
-        written = written && fwrite(line, 1, length, file) == length;
+        if (fwrite(line, 1, length, file) != length) return false;
     }
-    return written && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    return true;
 }
 
-// Removes the temporary file, if any, and reports why the map was not saved.
-bool fail(const char* temporary, int error) {
-    if (temporary != nullptr) unlink(temporary);
-    log(std::string("Could not write \"world/map\": ") + strerror(error), 2);
+bool fail(const char* path, int error) {
+    log(std::string("Could not write \"") + path + "\": " + strerror(error != 0 ? error : EIO), 2);
     return false;
 }
 
-// errno is cleared when a save starts, so a failure that sets none reads as EIO.
-int lastError() { return errno != 0 ? errno : EIO; }
-
 }  // namespace
 
-bool save(Map* map) {
+bool save(Map* map, WorldFolder& world, PendingFile* seed) {
+    PendingFile file;
     errno = 0;
-    char temporary[] = "world/.map.XXXXXX";
-    int fd = mkstemp(temporary);
-    if (fd < 0) return fail(nullptr, lastError());
-    // mkstemp makes the file private; give the map the mode a plain create would.
-    mode_t mask = umask(0);
-    umask(mask);
-    FILE* file = fdopen(fd, "w");
-    if (file == nullptr) {
-        int error = lastError();
-        close(fd);
-        return fail(temporary, error);
+    if (!world.begin(file, "map")) {
+        int error = errno;
+        if (seed != nullptr) world.discard(*seed);
+        return fail(MAP_PATH, error);
     }
-    int error = 0;
-    if (fchmod(fd, 0666 & ~mask) != 0 || !writeCells(file, map)) error = lastError();
-    if (fclose(file) != 0 && error == 0) error = lastError();
-    if (error == 0 && rename(temporary, MAP_PATH) != 0) error = lastError();
-    return error == 0 || fail(temporary, error);
+    if (!writeCells(file.stream, map) || !WorldFolder::finish(file)) {
+        int error = errno;
+        world.discard(file);
+        if (seed != nullptr) world.discard(*seed);
+        return fail(MAP_PATH, error);
+    }
+    const PendingFile* failed = nullptr;
+    bool placed = seed != nullptr ? world.commit({&file, seed}, failed) : world.commit({&file}, failed);
+    if (!placed) return fail(failed == seed ? SEED_PATH : MAP_PATH, errno);
+    return true;
+}
+
+bool save(Map* map) {
+    WorldFolder world;
+    if (!world.open()) return fail(MAP_PATH, errno);
+    return save(map, world);
 }

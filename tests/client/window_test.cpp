@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -89,8 +93,11 @@ protected:
     }
 
     // Starts the client, finds its window and moves it fully on screen.
-    void startClient() {
-        client = std::make_unique<Child>(std::vector<std::string>{"stdbuf", "-oL", CLIENT}, scratch.path(),
+    // Its log goes to a file, line-buffered unless asked otherwise.
+    void startClient(bool lineBuffered = true) {
+        std::vector<std::string> argv = {CLIENT};
+        if (lineBuffered) argv.insert(argv.begin(), {"stdbuf", "-oL"});
+        client = std::make_unique<Child>(argv, scratch.path(),
                                          std::vector<std::string>{display.environment(), ASAN},
                                          scratch.at("client-output"));
         window = display.findWindow("Fernwickvale");
@@ -149,16 +156,62 @@ TEST_F(Window, ASmallerWindowShowsTheTopLeftPartUnchanged) {
 }
 
 TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
-    scratch.write("game/mods", "t\n");
-    scratch.write("mods/t", TEST_MOD);
-    for (bool directory : {false, true}) {
-        if (directory) scratch.makeDirectory("world/map");
-        ASSERT_NO_FATAL_FAILURE(startClient());
+    // A FIFO or an endless device would keep the window from ever showing:
+    // it is refused with one warning and read as a missing file.
+    auto refused = [](const std::string& after, const std::string& path, const std::string& kind) {
+        std::string lines = FIVE_LINES, line = "[CLIENT]: " + after + "\x1b[0m\n";
+        return lines.insert(lines.find(line) + line.size(), "\x1b[31mWARNING[CLIENT]: Could not read \"" + path +
+                                                                "\": it is " + kind + ", not a regular file\x1b[0m\n");
+    };
+    struct Case {
+        const char* title;
+        const char* path;  // made a directory, a FIFO or a link to a device
+        const char* what;  // "directory", "fifo" or the device
+        std::string log;
+    } cases[] = {
+        {"no world/map", nullptr, "", FIVE_LINES},
+        {"world/map a directory", "world/map", "directory", FIVE_LINES},
+        {"world/map a FIFO", "world/map", "fifo", refused("Loading Map", "world/map", "a FIFO")},
+        {"world/map a link to /dev/zero", "world/map", "/dev/zero", refused("Loading Map", "world/map", "a character device")},
+        {"the mod file a FIFO", "mods/t", "fifo", refused("Loading Mods", "mods/t", "a FIFO")},
+    };
+    for (const Case& c : cases) {
+        scratch.write("game/mods", "t\n");
+        scratch.write("mods/t", TEST_MOD);
+        if (c.path != nullptr && std::string(c.path) == "mods/t") {
+            writePatternWorld();
+            unlink(scratch.at(c.path).c_str());
+        }
+        if (c.path != nullptr) {
+            std::string what = c.what, path = scratch.at(c.path);
+            if (what == "directory") scratch.makeDirectory(c.path);
+            if (what == "fifo") {
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            }
+            if (what[0] == '/') {
+                ASSERT_EQ(symlink(c.what, path.c_str()), 0);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(startClient()) << c.title;
         expectPicture(expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750));
-        EXPECT_TRUE(client->running());
-        EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
+        EXPECT_TRUE(client->running()) << c.title;
+        EXPECT_EQ(scratch.read("client-output"), c.log) << c.title;
         client->stop();
+        // The next case starts from a folder without world/map.
+        std::string map = scratch.at("world/map");
+        if (rmdir(map.c_str()) != 0) unlink(map.c_str());
     }
+}
+
+// Every line leaves the client as it is logged, so a log kept in a file is
+// whole even when the client is ended.
+TEST_F(Window, TheLogReachesAFileWhenTheClientIsEnded) {
+    writePatternWorld();
+    ASSERT_NO_FATAL_FAILURE(startClient(false));
+    ASSERT_EQ(kill(client->pid(), SIGTERM), 0);
+    for (int i = 0; i < 600 && client->running(); ++i) usleep(50000);
+    EXPECT_FALSE(client->running());
+    EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
 }
 
 TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {

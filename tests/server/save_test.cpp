@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "map.h"
 #include "node.h"
 #include "save.h"
 #include "scratch.h"
+#include "world_folder.h"
 
 namespace {
 
@@ -55,4 +58,35 @@ TEST(Save, AllUnknownIsExactly5050BytesAndReplacesALongerFile) {
     std::string text = saved(map);
     EXPECT_EQ(text.size(), 5050u);
     EXPECT_EQ(text, expected);
+}
+
+// Where the file system makes no unnamed files, a pending file has a
+// temporary name from the start, locked so that no other run removes it.
+TEST(WorldFolder, WithoutUnnamedFilesAPendingFileHasALockedTemporaryName) {
+    Scratch scratch;
+    scratch.makeDirectory("world");
+    ASSERT_EQ(chdir(scratch.path().c_str()), 0);
+    WorldFolder world;
+    ASSERT_TRUE(world.open());
+    for (bool kept : {false, true}) {
+        PendingFile file;
+        ASSERT_TRUE(world.begin(file, "seed", false));
+        ASSERT_EQ(file.temporary.size(), std::string(".seed.XXXXXX").size());
+        EXPECT_EQ(scratch.listing("world"), file.temporary + "\n");
+        int other = open(scratch.at("world/" + file.temporary).c_str(), O_RDONLY);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the pending file is not locked";
+        close(other);
+        fputs("42", file.stream);
+        ASSERT_TRUE(WorldFolder::finish(file));
+        if (!kept) {
+            world.discard(file);
+            EXPECT_EQ(scratch.listing("world"), "");
+            continue;
+        }
+        const PendingFile* failed = nullptr;
+        ASSERT_TRUE(world.commit({&file}, failed));
+        EXPECT_EQ(scratch.listing("world"), "seed\n");
+        EXPECT_EQ(scratch.read("world/seed"), "42");
+    }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "expected_log.h"
 #include "process.h"
 #include "scratch.h"
@@ -13,14 +15,7 @@ namespace {
 
 const std::string SERVER = SERVER_PATH;
 const std::string FIXTURE = readFile(std::string(FIXTURE_DIR) + "/map-1700000000");
-const char* const CLOCK = "2023-11-14 22:13:20";  // 1700000000 seconds
-
-// The clock library preloaded with an absolute time stops the clock there (the
-// faketime command instead starts a clock that runs on). It comes ahead of a
-// sanitizer runtime; let such a run start.
-std::vector<std::string> frozenClock(const std::string& clock = CLOCK) {
-    return {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + clock};
-}
+const char* const CLOCK = FIXED_CLOCK;
 
 Outcome runServer(const Scratch& scratch, const std::string& clock = CLOCK, std::vector<std::string> arguments = {}) {
     std::vector<std::string> argv = {SERVER};
@@ -149,14 +144,14 @@ TEST(Server, ASeedThatCannotBeWrittenStopsTheRunBeforeGenerating) {
         EXPECT_FALSE(scratch.exists("world"));
     }
     {
-        // A full disk: every write to the seed file fails; the old map stays.
+        // A directory where the seed belongs is found before generating.
         Scratch scratch;
         scratch.installBundle();
         scratch.write("world/map", "old");
-        ASSERT_EQ(symlink("/dev/full", scratch.at("world/seed").c_str()), 0);
+        scratch.makeDirectory("world/seed");
         Outcome outcome = runServer(scratch);
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.output, STARTED + serverError("Could not write \"world/seed\": No space left on device"));
+        EXPECT_EQ(outcome.output, STARTED + serverError("Could not open \"world/seed\" for writing: Is a directory"));
         EXPECT_EQ(scratch.read("world/map"), "old");
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
     }
@@ -169,13 +164,15 @@ TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
         std::string shell, reason;
     } cases[] = {
         {"map is a directory", true, "exec \"$@\"", "Is a directory"},
-        // A file size limit makes the map write fail part way; the seed file fits.
-        {"file size limit", false, "ulimit -f 2; trap '' XFSZ; exec \"$@\"", "File too large"},
+        // A file size limit makes the map write fail part way (the server
+        // does not die of the signal); the seed file fits.
+        {"file size limit", false, "ulimit -f 4; exec \"$@\"", "File too large"},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         scratch.installBundle();
         const std::string older = repeated(repeated("7 ", 50) + "\n", 50);
+        scratch.write("world/seed", "1234");
         if (c.mapIsDirectory)
             scratch.makeDirectory("world/map");
         else
@@ -185,6 +182,7 @@ TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
         EXPECT_EQ(outcome.exitCode, 1) << c.title;
         EXPECT_EQ(outcome.output, STANDARD_RUN + serverError("Could not write \"world/map\": " + c.reason)) << c.title;
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
+        EXPECT_EQ(scratch.read("world/seed"), "1234") << c.title << ": the seed stays with the map it made";
         if (!c.mapIsDirectory) {
             EXPECT_EQ(scratch.read("world/map"), older) << c.title;
         }
@@ -203,6 +201,43 @@ TEST(ServerFaults, UnreadableListsAndModFilesGiveAWorldOfUnknown) {
         EXPECT_EQ(outcome.output, expected) << directory << " is a directory";
         EXPECT_EQ(scratch.read("world/map"), allUnknownMap()) << directory;
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << directory;
+    }
+}
+
+// A FIFO or a device where a file is read would block the run or never end:
+// it is refused at once, named in one warning, and read as a missing file.
+TEST(ServerFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
+    const std::string withoutTheMod = runWithoutTheMod();
+    const std::string loading = serverLine("Loading Mods");
+    struct Case {
+        const char* path;
+        const char* device;  // a link to it, or a FIFO when null
+        const char* kind;
+    } cases[] = {
+        {"game/mods", nullptr, "a FIFO"},
+        {"game/mods", "/dev/zero", "a character device"},
+        {"mods/fernwickvale", nullptr, "a FIFO"},
+        {"mods/fernwickvale", "/dev/zero", "a character device"},
+        {"mods/fernwickvale", "/dev/urandom", "a character device"},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        scratch.installBundle();
+        unlink(scratch.at(c.path).c_str());
+        if (c.device == nullptr)
+            ASSERT_EQ(mkfifo(scratch.at(c.path).c_str(), 0644), 0);
+        else
+            ASSERT_EQ(symlink(c.device, scratch.at(c.path).c_str()), 0);
+        std::string title = std::string(c.path) + " as " + (c.device ? c.device : "a FIFO");
+        // A run that waited would be ended by the bound and fail here.
+        Outcome outcome = run({"timeout", "-s", "KILL", "60", SERVER}, scratch.path(), frozenClock());
+        EXPECT_EQ(outcome.exitCode, 0) << title;
+        std::string expected = withoutTheMod;
+        expected.replace(expected.find(loading), loading.size(),
+                         loading + serverWarning("Could not read \"" + std::string(c.path) + "\": it is " + c.kind +
+                                                 ", not a regular file"));
+        EXPECT_EQ(outcome.output, expected) << title;
+        EXPECT_EQ(scratch.read("world/map"), allUnknownMap()) << title;
     }
 }
 

@@ -1,0 +1,225 @@
+// The world files under runs that are killed, run side by side, meet a full
+// disk or find links and FIFOs where the files belong.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "expected_log.h"
+#include "process.h"
+#include "scratch.h"
+
+namespace {
+
+const std::string SERVER = SERVER_PATH;
+
+struct World {
+    std::string seed, map;
+};
+
+// The world each clock gives, from a run of its own in a folder of its own.
+World worldOf(const std::string& clock) {
+    Scratch scratch;
+    scratch.installBundle();
+    Outcome outcome = run({SERVER}, scratch.path(), frozenClock(clock));
+    EXPECT_EQ(outcome.exitCode, 0) << clock;
+    return {scratch.read("world/seed"), scratch.read("world/map")};
+}
+
+// Names in world/ other than the seed and the map.
+int strayEntries(const Scratch& scratch) {
+    std::string listing = scratch.listing("world");
+    int count = 0;
+    for (size_t at = 0; at < listing.size(); at = listing.find('\n', at) + 1) {
+        std::string name = listing.substr(at, listing.find('\n', at) - at);
+        if (name != "seed" && name != "map") ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
+    const std::vector<std::string> clocks = {"2023-11-14 22:13:20", "2030-05-05 05:05:05", "2001-09-09 01:46:40"};
+    std::map<std::string, std::string> mapOfSeed;
+    for (const std::string& clock : clocks) {
+        World world = worldOf(clock);
+        mapOfSeed[world.seed] = world.map;
+    }
+    ASSERT_EQ(mapOfSeed.size(), clocks.size());
+
+    Scratch scratch;
+    scratch.installBundle();
+    ASSERT_EQ(run({SERVER}, scratch.path(), frozenClock(clocks[0])).exitCode, 0);
+    std::mt19937 random(12345);
+    int mismatches = 0, mostStrays = 0;
+    const int kills = 300;
+    for (int trial = 0; trial < kills; ++trial) {
+        {
+            Child server({SERVER}, scratch.path(), frozenClock(clocks[trial % clocks.size()]), "/dev/null");
+            // A run takes a few milliseconds; kills land all along it and after it.
+            usleep(std::uniform_int_distribution<int>(0, 6000)(random));
+        }
+        std::string seed = scratch.read("world/seed");
+        auto known = mapOfSeed.find(seed);
+        ASSERT_NE(known, mapOfSeed.end()) << "kill " << trial << " left the seed \"" << seed << "\"";
+        std::string map = scratch.read("world/map");
+        if (map != known->second) {
+            // Only the moment between the two renames can part them, and then
+            // the map is the whole map of another seed.
+            bool whole = false;
+            for (const auto& entry : mapOfSeed) whole = whole || entry.second == map;
+            ASSERT_TRUE(whole) << "kill " << trial << " left a map of no seed";
+            ++mismatches;
+        }
+        mostStrays = std::max(mostStrays, strayEntries(scratch));
+    }
+    EXPECT_LE(mismatches, 2) << "of " << kills << " kills";
+    // The next run that reaches the folder's lock removes what a killed one
+    // named: at most the two new files and the two they replace.
+    EXPECT_LE(mostStrays, 4);
+    ASSERT_EQ(run({SERVER}, scratch.path(), frozenClock(clocks[1])).exitCode, 0);
+    EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
+    EXPECT_EQ(scratch.read("world/map"), mapOfSeed[scratch.read("world/seed")]);
+}
+
+TEST(WorldFiles, ServersRunningAtOnceLeaveASeedAndAMapThatBelongTogether) {
+    const std::vector<std::string> clocks = {"2023-11-14 22:13:20", "2030-05-05 05:05:05"};
+    std::map<std::string, std::string> mapOfSeed;
+    for (const std::string& clock : clocks) {
+        World world = worldOf(clock);
+        mapOfSeed[world.seed] = world.map;
+    }
+    Scratch scratch;
+    scratch.installBundle();
+    for (int round = 0; round < 10; ++round) {
+        std::vector<pid_t> servers;
+        for (int i = 0; i < 16; ++i) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                Outcome outcome = run({SERVER}, scratch.path(), frozenClock(clocks[i % 2]));
+                _exit(outcome.exitCode);
+            }
+            servers.push_back(pid);
+        }
+        for (pid_t pid : servers) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        std::string seed = scratch.read("world/seed");
+        ASSERT_EQ(mapOfSeed.count(seed), 1u) << "round " << round << ": seed \"" << seed << "\"";
+        EXPECT_EQ(scratch.read("world/map"), mapOfSeed[seed]) << "round " << round;
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << "round " << round;
+    }
+}
+
+TEST(WorldFiles, LinksAndFifosAtTheWorldFilesAreReplacedNotWrittenThrough) {
+    const World expected = worldOf(FIXED_CLOCK);
+    struct Case {
+        const char* title;
+        const char* path;
+        bool fifo;
+    } cases[] = {
+        {"a link at world/seed", "world/seed", false},
+        {"a link at world/map", "world/map", false},
+        {"a FIFO at world/seed", "world/seed", true},
+        {"a FIFO at world/map", "world/map", true},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        scratch.installBundle();
+        scratch.write("outside", "keep");
+        if (c.fifo)
+            ASSERT_EQ(mkfifo(scratch.at(c.path).c_str(), 0644), 0);
+        else
+            ASSERT_EQ(symlink("../outside", scratch.at(c.path).c_str()), 0);
+        Outcome outcome = run({"timeout", "-s", "KILL", "60", SERVER}, scratch.path(), frozenClock());
+        EXPECT_EQ(outcome.exitCode, 0) << c.title;
+        EXPECT_EQ(scratch.read("outside"), "keep") << c.title;
+        EXPECT_EQ(scratch.read("world/seed"), expected.seed) << c.title;
+        EXPECT_EQ(scratch.read("world/map"), expected.map) << c.title;
+        struct stat status;
+        ASSERT_EQ(lstat(scratch.at(c.path).c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << c.title;
+    }
+}
+
+TEST(WorldFiles, TemporaryNamesOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
+    Scratch scratch;
+    scratch.installBundle();
+    scratch.write("world/.map.dead01", "partial");
+    scratch.write("world/.seed.Dead02", "17");
+    scratch.write("world/.map.live01", "being written");
+    // Names that are not this program's temporary names stay whatever they are.
+    scratch.write("world/.gitkeep", "");
+    scratch.write("world/.map.toolong1", "");
+    scratch.write("world/notes", "mine");
+    // A live run holds a lock on the file it writes.
+    int live = open(scratch.at("world/.map.live01").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    ASSERT_EQ(run({SERVER}, scratch.path(), frozenClock()).exitCode, 0);
+    close(live);
+    EXPECT_EQ(scratch.listing("world"), ".gitkeep\n.map.live01\n.map.toolong1\nmap\nnotes\nseed\n");
+}
+
+// Needs root to mount a small file system; skipped otherwise.
+TEST(WorldFiles, AFullDiskKeepsThePreviousSeedAndMapTogether) {
+    Scratch scratch;
+    scratch.installBundle();
+    if (geteuid() != 0 || mount("tmpfs", scratch.at("world").c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "a small file system for world/ needs root (mount: " << strerror(errno) << ")";
+    const std::string oldMap = repeated(repeated("7 ", 50) + "\n", 50);
+    struct Case {
+        const char* title;
+        long freePages;
+        std::string log;
+    } cases[] = {
+        {"no room for the seed", 0,
+         serverLine("Initializing") + serverLine("Loading Mods") + serverLine("Starting") +
+             serverError("Could not write \"world/seed\": No space left on device")},
+        {"room for the seed but not the map", 1,
+         serverLine("Initializing") + serverLine("Loading Mods") + serverLine("Starting") +
+             serverLine("Generating Map") + serverLine("Saving Map") +
+             serverError("Could not write \"world/map\": No space left on device")},
+    };
+    for (const Case& c : cases) {
+        scratch.write("world/seed", "1234");
+        scratch.write("world/map", oldMap);
+        // Fill the file system, then give back the pages the case leaves free.
+        {
+            std::string filler(4096, 'f');
+            FILE* fill = fopen(scratch.at("world/filler").c_str(), "w");
+            ASSERT_NE(fill, nullptr);
+            while (fwrite(filler.data(), 1, filler.size(), fill) == filler.size() && fflush(fill) == 0) {
+            }
+            fclose(fill);
+            struct stat status;
+            ASSERT_EQ(stat(scratch.at("world/filler").c_str(), &status), 0);
+            long pages = status.st_size / 4096;
+            ASSERT_EQ(truncate(scratch.at("world/filler").c_str(), (pages - c.freePages) * 4096), 0);
+        }
+        Outcome outcome = run({SERVER}, scratch.path(), frozenClock());
+        EXPECT_EQ(outcome.exitCode, 1) << c.title;
+        EXPECT_EQ(outcome.output, c.log) << c.title;
+        EXPECT_EQ(scratch.read("world/seed"), "1234") << c.title;
+        EXPECT_EQ(scratch.read("world/map"), oldMap) << c.title;
+        EXPECT_EQ(scratch.listing("world"), "filler\nmap\nseed\n") << c.title;
+        unlink(scratch.at("world/filler").c_str());
+    }
+    umount(scratch.at("world").c_str());
+}
