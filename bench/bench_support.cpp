@@ -1,7 +1,5 @@
 #include "bench_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,26 +9,22 @@
 #include "node.h"
 
 void silenceLog() {
-    static FILE* sink = fopen("/dev/null", "w");
-    stdout = sink;
-}
-
-void enterScratchDirectory() {
-    static bool entered = false;
-    if (entered) return;
-    char pattern[] = "/tmp/fernwickvale-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) abort();
-    mkdir("game", 0755);
-    mkdir("mods", 0755);
-    mkdir("world", 0755);
-    entered = true;
+    if (freopen("/dev/null", "w", stdout) == nullptr) {
+        perror("sending the log to /dev/null");
+        abort();
+    }
 }
 
 void registerNodes(int count) {
     resetRegistry();
     process = "BENCH";
     new Node("unknown", 0, 0, 0);
-    for (int i = 1; i < count - 5; ++i) new Node("extra:block" + std::to_string(i), i % 256, 0, 0);
+    // Names of the length of the generator's ("filler:block0001", "fernwickvale:air").
+    for (int i = 1; i < count - 5; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "filler:block%04d", i);
+        new Node(name, i % 256, 0, 0);
+    }
     for (const char* name : {"air", "grass", "dirt", "stone", "bedrock"})
         new Node(std::string("fernwickvale:") + name, 1, 2, 3);
 }

@@ -8,7 +8,6 @@ namespace {
 // Arguments: the number of registered nodes, and which name is asked for:
 // 0 the first registered, 1 the last registered, 2 one that is missing.
 void getNodeByName(benchmark::State& state) {
-    silenceLog();
     registerNodes(static_cast<int>(state.range(0)));
     const char* names[] = {"unknown", "fernwickvale:bedrock", "fernwickvale:lava"};
     const char* name = names[state.range(1)];

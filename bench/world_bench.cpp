@@ -33,7 +33,6 @@ Map& generatedWorld() {
 
 // Includes making the file durable and renaming it into place.
 void save(benchmark::State& state) {
-    silenceLog();
     enterScratchDirectory();
     registerNodes(6);
     Map& map = generatedWorld();

@@ -28,10 +28,12 @@ void loadMap(Map* map) {
             map->setNode(x, y, Node::getNodeById(atoi(token)));
             for (char& slot : token) slot = '\0';
             length = 0;
-            ++y;
+            // Every position from SIZE on lies outside the grid alike, so the
+            // counts stop there instead of growing without bound.
+            if (y < Map::SIZE) ++y;
         } else if (c == '\n') {
             y = 0;
-            ++x;
+            if (x < Map::SIZE) ++x;
         } else if (c != '\0' && length < TOKEN_LIMIT) {
             token[length++] = static_cast<char>(c);
         }

@@ -6,7 +6,7 @@ class Node;
 // Cells point at registry nodes and own nothing; a new map is all empty.
 class Map {
 public:
-    static const int SIZE = 50;
+    static constexpr int SIZE = 50;
 
     // The node of cell (x, y); no node for an empty cell or a position
     // outside the grid.

@@ -1,20 +1,14 @@
 #include "harness.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "game.h"
 #include "node.h"
+#include "scratch_directory.h"
 
-void enterScratchDirectory() {
-    char pattern[] = "/tmp/fernwickvale-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) propertyFailed("no scratch directory");
-    mkdir("game", 0755);
-    mkdir("mods", 0755);
-    mkdir("world", 0755);
+void startHarness() {
+    enterScratchDirectory();
     if (freopen("/dev/null", "w", stdout) == nullptr) propertyFailed("no /dev/null");
     process = "FUZZ";
 }

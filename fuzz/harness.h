@@ -9,8 +9,8 @@
 // Shared by the fuzz harnesses: each one works in a scratch directory of its
 // own and starts every input from an empty registry.
 
-// Makes and enters a fresh working directory; the log goes to /dev/null.
-void enterScratchDirectory();
+// Enters a fresh working directory, removed at exit; the log goes to /dev/null.
+void startHarness();
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size);
 void writeFile(const std::string& path, const std::string& content);

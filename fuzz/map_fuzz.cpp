@@ -21,7 +21,7 @@ struct GuardedMap {
 Node* sentinel;
 
 void prepareRegistry() {
-    enterScratchDirectory();
+    startHarness();
     new Node("unknown", 0, 0, 0);
     for (int i = 1; i < 6; ++i) new Node("m:" + std::to_string(i), i, i, i);
     sentinel = new Node("m:sentinel", 0, 0, 0);

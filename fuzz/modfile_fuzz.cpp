@@ -8,7 +8,7 @@
 #include "node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = (enterScratchDirectory(), true);
+    static bool ready = (startHarness(), true);
     (void)ready;
     resetRegistry();
     new Node("unknown", 0, 0, 0);

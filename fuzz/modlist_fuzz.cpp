@@ -15,7 +15,7 @@ namespace {
 const std::map<std::string, int> MODS = {{"a", 2}, {"b", 3}, {"a b", 1}};
 
 void prepareMods() {
-    enterScratchDirectory();
+    startHarness();
     writeFile("mods/a", "x #010203\ny #040506\n");
     writeFile("mods/b", "x #070809\ny #0A0B0C\nz #0D0E0F\n");
     writeFile("mods/a b", "x #101112\n");

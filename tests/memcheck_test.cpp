@@ -71,7 +71,7 @@ TEST(Memcheck, ClientShowsAWorldCleanly) {
     bool painted = false;
     for (int attempt = 0; attempt < 4800 && !painted; ++attempt) {
         Image shown;
-        painted = display.capture(window, shown) && shown.width == 750 && shown.at(5, 745) == 0x2A2A2E;
+        painted = display.capture(window, shown) && shown.width >= 750 && shown.height >= 750 && shown.at(5, 745) == 0x2A2A2E;
         if (!painted) usleep(50000);
     }
     EXPECT_TRUE(painted);

@@ -17,7 +17,6 @@ namespace {
 
 const std::string CLIENT = CLIENT_PATH;
 const std::string SERVER = SERVER_PATH;
-const char* const ASAN = "ASAN_OPTIONS=verify_asan_link_order=0";
 
 // A test mod of plain colours: ids 1 to 5 after unknown (black).
 const char* const TEST_MOD = "red #FF0000\ngreen #00FF00\nblue #0000ff\nwhite #FFFFFF\nmixed #8040C0\n";
@@ -98,7 +97,7 @@ protected:
         std::vector<std::string> argv = {CLIENT};
         if (lineBuffered) argv.insert(argv.begin(), {"stdbuf", "-oL"});
         client = std::make_unique<Child>(argv, scratch.path(),
-                                         std::vector<std::string>{display.environment(), ASAN},
+                                         std::vector<std::string>{display.environment(), SANITIZER_OPTIONS},
                                          scratch.at("client-output"));
         window = display.findWindow("Fernwickvale");
         ASSERT_FALSE(window.empty()) << "no window titled Fernwickvale appeared";
@@ -232,7 +231,7 @@ TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {
 
 TEST_F(Window, ShowsTheWorldTheServerGenerated) {
     scratch.installBundle();
-    Outcome generated = run({SERVER}, scratch.path(), {ASAN});
+    Outcome generated = run({SERVER}, scratch.path(), {SANITIZER_OPTIONS});
     ASSERT_EQ(generated.exitCode, 0);
     auto cells = mapIds(scratch.read("world/map"));
     ASSERT_NE(cells[0][0], EMPTY);

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "game.h"
 #include "node.h"
 #include "scratch.h"
@@ -116,4 +119,46 @@ TEST(Registry, LookupsBeforeStartUpEndWithNoNode) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Node::getNodeById(3), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[31mWARNING[]: Node unknown not found\x1b[0m\n");
+}
+
+// The scan compares a copy of each name's length and outer bytes before the
+// name itself; names that share those, or differ only inside, must still be
+// told apart, and the lowest id must still win, in every slot of a full table.
+TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
+    startWithoutMods();
+    std::vector<std::string> names = {"unknown"};
+    auto add = [&](const std::string& name) {
+        names.push_back(name);
+        new Node(name, 0, 0, 0);
+    };
+    add("");
+    add("a");
+    add("ab");
+    add("abc");
+    add("abcd");
+    add(std::string("a\0c", 3));
+    add(std::string(256, 'x'));  // a length whose low byte is 0, like ""
+    add(std::string(300, 'x'));
+    add(std::string(300, 'x') + "y");
+    for (int i = 0; nextid < NODE_CAPACITY; ++i) {
+        // Same length and same first and last bytes, different middle; every
+        // seventh name repeats an earlier one, which keeps the lower id.
+        std::string middle = std::to_string(i % 7 == 6 ? i - 3 : i);
+        add("fernwick" + std::string(6 - middle.size(), '0') + middle + ":air");
+    }
+    auto plainScan = [&](const std::string& name) {
+        for (size_t id = 0; id < names.size(); ++id)
+            if (names[id] == name) return static_cast<int>(id);
+        return 0;
+    };
+    testing::internal::CaptureStdout();
+    for (const std::string& name : names) EXPECT_EQ(Node::getNodeByName(name)->id, plainScan(name)) << name;
+    for (const std::string& missing : {std::string("abcde"), std::string(257, 'x'), std::string("fernwick999999:air"),
+                                       std::string("a\0d", 3), std::string("unknowN")})
+        EXPECT_EQ(Node::getNodeByName(missing)->id, 0) << missing;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\x1b[31mWARNING[SERVER]: Node abcde not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node " +
+                  std::string(257, 'x') + " not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node fernwick999999:air not found\x1b[0m\n" +
+                  "\x1b[31mWARNING[SERVER]: Node " + std::string("a\0d", 3) + " not found\x1b[0m\n" +
+                  "\x1b[31mWARNING[SERVER]: Node unknowN not found\x1b[0m\n");
 }

@@ -31,8 +31,11 @@ extern "C" int rand() {
 
 namespace {
 
-// unknown 0, then air 1, grass 2, dirt 3, stone 4 and bedrock 5.
+// unknown 0, then air 1, grass 2, dirt 3, stone 4 and bedrock 5. Each case
+// starts here, so the draws are counted from here on.
 void registerNodes(bool withMod) {
+    script.clear();
+    draws = 0;
     new Node("unknown", 0, 0, 0);
     if (!withMod) return;
     for (const char* name : {"air", "grass", "dirt", "stone", "bedrock"})

@@ -1,7 +1,9 @@
 #include "clock.h"
 
+#include "process.h"
+
 const char* const FIXED_CLOCK = "2023-11-14 22:13:20";
 
 std::vector<std::string> frozenClock(const std::string& clock) {
-    return {"TZ=UTC", "ASAN_OPTIONS=verify_asan_link_order=0", "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + clock};
+    return {"TZ=UTC", SANITIZER_OPTIONS, "LD_PRELOAD=" FAKETIME_LIBRARY, "FAKETIME=" + clock};
 }

@@ -33,7 +33,9 @@ bool parseWindowDump(const std::string& data, Image& image) {
     uint32_t masks[3] = {field[14], field[15], field[16]};
     uint32_t colours = field[19];
     size_t start = headerSize + 12 * static_cast<size_t>(colours);
-    if (format != 2 || bitsPerPixel != 32 || data.size() < start + static_cast<size_t>(bytesPerLine) * height)
+    // Every row must hold its pixels, and every row must be in the data.
+    if (format != 2 || bitsPerPixel != 32 || bytesPerLine < 4 * static_cast<size_t>(width) ||
+        data.size() < start + static_cast<size_t>(bytesPerLine) * height)
         return false;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);

@@ -4,6 +4,10 @@
 #include <sys/types.h>
 #include <vector>
 
+// An environment entry that lets a sanitized program start when a library
+// is preloaded ahead of the sanitizer's runtime, or run on a display.
+const char* const SANITIZER_OPTIONS = "ASAN_OPTIONS=verify_asan_link_order=0";
+
 // How a finished process ended.
 struct Outcome {
     int exitCode = -1;  // -1 when it was ended by a signal
