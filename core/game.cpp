@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "input.h"
+#include "modlist.h"
 #include "mods.h"
 #include "node.h"
 
@@ -21,46 +22,21 @@ const char* levelPrefix(int level) {
 void write(const char* bytes, size_t length) { fwrite(bytes, 1, length, stdout); }
 void write(const std::string& text) { write(text.data(), text.size()); }
 
-// The longest mod name whose path "mods/<name>" still fits in 99 characters.
-const size_t MOD_NAME_LIMIT = 94;
-
-// A mod name must name a file directly inside mods/.
-bool modNameAllowed(const char* name) {
-    return std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
-           std::strcmp(name, "..") != 0;
-}
-
-void loadListedMod(const char* name, bool tooLong) {
-    if (tooLong) {
-        log(std::string("Mod name longer than 94 characters skipped: ") + name + "...", 1);
-    } else if (!modNameAllowed(name)) {
-        log(std::string("Mod ") + name + " skipped: a mod name may not contain \"/\" or be \".\" or \"..\"",
-            1);
-    } else {
-        parseFile(name);
-    }
+void loadListedMod(const ModListLine& line) {
+    const std::string name(line.name);
+    const char* refusal = modNameRefusal(line);
+    if (refusal == nullptr)
+        parseFile(name.c_str());
+    else if (line.tooLong)
+        log("Mod name longer than 94 characters skipped: " + name + "...", 1);
+    else
+        log("Mod " + name + " skipped: " + refusal, 1);
 }
 
 void loadModList() {
     FILE* list = openInput("game/mods");
     if (list == nullptr) return;
-    char line[MOD_NAME_LIMIT + 1] = {};
-    size_t length = 0;
-    bool tooLong = false;
-    int c;
-    while ((c = fgetc(list)) != EOF) {
-        if (c == '\n') {
-            line[length] = '\0';
-            loadListedMod(line, tooLong);
-            length = 0;
-            tooLong = false;
-        } else if (c != '\0') {
-            if (length < MOD_NAME_LIMIT)
-                line[length++] = static_cast<char>(c);
-            else
-                tooLong = true;
-        }
-    }
+    readModList(list, loadListedMod);
     fclose(list);
 }
 

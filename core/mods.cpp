@@ -1,7 +1,6 @@
 #include "mods.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "input.h"
@@ -11,18 +10,21 @@ namespace {
 
 // The most characters kept between two separators; later ones are dropped.
 const size_t WORD_LIMIT = 99;
-
-// The pair at positions start and start + 1 of the word; positions past its
-// end count as the end of the text.
-void convertPair(const char* word, size_t length, size_t start, int& value) {
-    if (start < length) readHexPair(word + start, length - start < 2 ? length - start : 2, value);
-}
+const size_t UNENDED_SHOWN = 100;
 
 int hexDigit(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The pair at positions start and start + 1 of the word; positions past its
+// end count as the end of the text.
+bool convertPair(const std::string& word, size_t start, int& value) {
+    if (start >= word.size()) return false;
+    size_t length = word.size() - start < 2 ? word.size() - start : 2;
+    return readHexPair(word.data() + start, length, value);
 }
 
 }  // namespace
@@ -41,29 +43,59 @@ bool readHexPair(const char* text, size_t length, int& value) {
     return true;
 }
 
+UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
+    std::string word, current;
+    word.reserve(WORD_LIMIT);
+    ModFileLine line;
+    line.number = 1;
+    UnendedText unended;
+    bool wordTooLong = false;
+    int c;
+    while ((c = fgetc(file)) != EOF) {
+        if (c == '\n') {
+            for (int i = 0; i < 3; ++i) line.converted[i] = convertPair(word, 1 + 2 * i, line.colour[i]);
+            line.name = current;
+            line.token = word;
+            line.longWord = line.longWord || wordTooLong;
+            handle(line);
+            word.clear();
+            wordTooLong = false;
+            ++line.number;
+            line.length = 0;
+            line.spaces = 0;
+            line.longWord = false;
+            unended = UnendedText();
+            continue;
+        }
+        ++line.length;
+        ++unended.length;
+        if (c != '\0' && unended.start.size() < UNENDED_SHOWN) unended.start += static_cast<char>(c);
+        if (c == ' ') {
+            current = word;
+            word.clear();
+            ++line.spaces;
+            line.longWord = line.longWord || wordTooLong;
+            wordTooLong = false;
+        } else if (c != '\0') {
+            if (word.size() < WORD_LIMIT)
+                word += static_cast<char>(c);
+            else
+                wordTooLong = true;
+        }
+    }
+    return unended;
+}
+
 void parseFile(const char* mod) {
     FILE* file = openInput(std::string("mods/") + mod);
     if (file == nullptr) return;
-    char word[WORD_LIMIT + 1] = {};
-    size_t length = 0;
-    std::string current;
-    // Colour of a node whose file has converted no value yet: black.
-    int red = 0, green = 0, blue = 0;
-    int c;
-    while ((c = fgetc(file)) != EOF) {
-        if (c == ' ') {
-            current.assign(word, length);
-            length = 0;
-        } else if (c == '\n') {
-            convertPair(word, length, 1, red);
-            convertPair(word, length, 3, green);
-            convertPair(word, length, 5, blue);
-            Node* node = new Node(std::string(mod) + ":" + current, red, green, blue);
-            if (node->id < 0) delete node;  // refused by a full registry
-            length = 0;
-        } else if (c != '\0' && length < WORD_LIMIT) {
-            word[length++] = static_cast<char>(c);
-        }
-    }
+    std::string fullName = std::string(mod) + ":";
+    const size_t prefix = fullName.size();
+    readModFile(file, [&](const ModFileLine& line) {
+        fullName.resize(prefix);
+        fullName += line.name;
+        Node* node = new Node(fullName, line.colour[0], line.colour[1], line.colour[2]);
+        if (node->id < 0) delete node;  // refused by a full registry
+    });
     fclose(file);
 }

@@ -1,12 +1,43 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
 
 // Converts the first `length` characters of text (at most two are read) as
 // the scanf format "%x" does: leading white space skipped, one optional sign,
 // then hexadecimal digits. Returns false, leaving value alone, when no digit
 // is there to convert.
 bool readHexPair(const char* text, size_t length, int& value);
+
+// What the reading rules make of one newline-ended line of a mod file. The
+// views point into the reader's buffers and last until the handler returns.
+struct ModFileLine {
+    int number = 0;               // counted from 1
+    size_t length = 0;            // bytes before the line feed, NUL bytes included
+    int spaces = 0;               // spaces on the line
+    std::string_view name;        // the node's own name: the last word a space ended,
+                                  // on this line or on an earlier one
+    std::string_view token;       // the word before the line feed (at most 99 bytes),
+                                  // where the colour is read
+    int colour[3] = {0, 0, 0};    // red, green and blue after this line
+    bool converted[3] = {};       // which of them a pair of this line converted
+    bool longWord = false;        // a word of this line had more than 99 bytes
+};
+
+// What follows the last line feed of a file, which no reader takes.
+struct UnendedText {
+    size_t length = 0;   // bytes after the last line feed, NUL bytes included
+    std::string start;   // the first of them (up to 100), NUL bytes dropped
+};
+
+using ModLineHandler = std::function<void(const ModFileLine&)>;
+
+// Reads a mod file to its end by the reading rules, one byte at a time,
+// handing every newline-ended line to the handler.
+UnendedText readModFile(FILE* file, const ModLineHandler& handle);
 
 // Registers one node for every newline-ended line of the file mods/<mod>.
 void parseFile(const char* mod);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "check.h"
 #include "game.h"
 #include "node.h"
 #include "scratch_directory.h"
@@ -31,6 +32,22 @@ void checkRegistryShape() {
     for (int i = nextid; i < NODE_CAPACITY; ++i)
         if (nodelist[i] != nullptr) propertyFailed("slot past nextid " + std::to_string(i));
     if (nodelist[0]->name != "unknown") propertyFailed("id 0 is not unknown");
+}
+
+void checkTableMatchesRegistry() {
+    CheckResult checked = checkGameFolder();
+    if (static_cast<int>(checked.table.size()) != nextid)
+        propertyFailed("the checker tells " + std::to_string(checked.table.size()) + " nodes, the registry holds " +
+                       std::to_string(nextid));
+    for (int id = 0; id < nextid; ++id) {
+        const TableEntry& entry = checked.table[id];
+        const Node* node = nodelist[id];
+        float colour[3] = {node->red, node->green, node->blue};
+        if (entry.name != node->name) propertyFailed("id " + std::to_string(id) + ": the checker tells " + entry.name);
+        for (int i = 0; i < 3; ++i)
+            if (static_cast<float>(entry.colour[i]) / 255.0f != colour[i])
+                propertyFailed("id " + std::to_string(id) + ": the checker tells another colour");
+    }
 }
 
 void propertyFailed(const std::string& what) {

@@ -18,5 +18,9 @@ void writeFile(const std::string& path, const std::string& content);
 // Ids are dense, below the capacity, and every node sits in its own slot.
 void checkRegistryShape();
 
+// The mod checker, run on the same folder, tells exactly the registry that
+// start-up built: the same nodes in the same order, with the same colours.
+void checkTableMatchesRegistry();
+
 // Reports a broken property and aborts, so the fuzzer keeps the input.
 [[noreturn]] void propertyFailed(const std::string& what);

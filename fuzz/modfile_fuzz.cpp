@@ -8,7 +8,7 @@
 #include "node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = (startHarness(), true);
+    static bool ready = (startHarness(), writeFile("game/mods", "m\n"), true);
     (void)ready;
     resetRegistry();
     new Node("unknown", 0, 0, 0);
@@ -29,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (float component : {node->red, node->green, node->blue})
             if (!(component * 255 >= -15.5f && component * 255 <= 255.5f)) propertyFailed("colour out of range");
     }
+    checkTableMatchesRegistry();
     return 0;
 }

@@ -53,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (colon == std::string::npos || MODS.count(name.substr(0, colon)) == 0)
             propertyFailed("node of an unexpected mod: " + name);
     }
+    checkTableMatchesRegistry();
     return 0;
 }

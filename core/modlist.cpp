@@ -1,0 +1,45 @@
+#include "modlist.h"
+
+#include <string>
+
+namespace {
+
+const size_t UNENDED_SHOWN = 100;
+
+}  // namespace
+
+const char* modNameRefusal(const ModListLine& line) {
+    if (line.tooLong) return "longer than 94 characters";
+    // A mod name must name a file directly inside mods/.
+    if (line.name.find('/') != std::string_view::npos || line.name == "." || line.name == "..")
+        return "a mod name may not contain \"/\" or be \".\" or \"..\"";
+    return nullptr;
+}
+
+UnendedText readModList(FILE* list, const ModListHandler& handle) {
+    std::string name;
+    name.reserve(MOD_NAME_LIMIT);
+    ModListLine line;
+    line.number = 1;
+    UnendedText unended;
+    int c;
+    while ((c = fgetc(list)) != EOF) {
+        if (c == '\n') {
+            line.name = name;
+            handle(line);
+            name.clear();
+            line.tooLong = false;
+            ++line.number;
+            unended = UnendedText();
+            continue;
+        }
+        ++unended.length;
+        if (c == '\0') continue;
+        if (unended.start.size() < UNENDED_SHOWN) unended.start += static_cast<char>(c);
+        if (name.size() < MOD_NAME_LIMIT)
+            name += static_cast<char>(c);
+        else
+            line.tooLong = true;
+    }
+    return unended;
+}
