@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display.h"
+#include "picture.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -21,50 +22,8 @@ const std::string SERVER = SERVER_PATH;
 // A test mod of plain colours: ids 1 to 5 after unknown (black).
 const char* const TEST_MOD = "red #FF0000\ngreen #00FF00\nblue #0000ff\nwhite #FFFFFF\nmixed #8040C0\n";
 const uint32_t TEST_COLOURS[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x8040C0};
-const int EMPTY = -1;
-
 // Neighbouring cells always differ, so every cell boundary shows.
 int patternId(int x, int y) { return (7 * x + 3 * y) % 6; }
-
-// The node colours of a mod file, in line order after unknown's black.
-std::vector<uint32_t> modColours(const std::string& mod) {
-    std::vector<uint32_t> colours = {0x000000};
-    std::istringstream lines(mod);
-    std::string name, token;
-    while (lines >> name >> token) colours.push_back(static_cast<uint32_t>(std::stoul(token.substr(1, 6), nullptr, 16)));
-    return colours;
-}
-
-// Cell ids of a map file as the server writes it: line x, entry y.
-std::vector<std::vector<int>> mapIds(const std::string& text) {
-    std::vector<std::vector<int>> cells(50, std::vector<int>(50, EMPTY));
-    std::istringstream lines(text);
-    std::string line;
-    for (int x = 0; x < 50 && std::getline(lines, line); ++x) {
-        std::istringstream ids(line);
-        int id;
-        for (int y = 0; y < 50 && ids >> id; ++y) cells[x][y] = id;
-    }
-    return cells;
-}
-
-// What a window of the given size must show: 15-pixel squares from the
-// top-left corner, black for unknown, empty cells and everything beyond.
-Image expectedPicture(const std::vector<std::vector<int>>& cells, const std::vector<uint32_t>& colours, int width,
-                      int height) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(static_cast<size_t>(width) * height, 0);
-    for (int py = 0; py < height && py < 750; ++py) {
-        for (int px = 0; px < width && px < 750; ++px) {
-            int id = cells[px / 15][py / 15];
-            bool known = id >= 0 && id < static_cast<int>(colours.size());
-            image.pixels[static_cast<size_t>(py) * width + px] = known ? colours[id] : 0;
-        }
-    }
-    return image;
-}
 
 class Window : public testing::Test {
 protected:

@@ -53,9 +53,11 @@ void Scratch::makeDirectory(const std::string& relative) const {
     makeParents(at(relative) + "/");
 }
 
-std::string Scratch::listing(const std::string& relative) const {
+std::string Scratch::listing(const std::string& relative) const { return listingOf(at(relative)); }
+
+std::string listingOf(const std::string& path) {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(at(relative).c_str())) {
+    if (DIR* dir = opendir(path.c_str())) {
         while (dirent* entry = readdir(dir)) {
             std::string name = entry->d_name;
             if (name != "." && name != "..") names.push_back(name);

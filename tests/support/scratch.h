@@ -30,3 +30,5 @@ private:
 };
 
 std::string readFile(const std::string& path);
+// Every entry of a directory, hidden ones included, sorted, one per line.
+std::string listingOf(const std::string& path);
