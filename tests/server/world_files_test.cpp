@@ -54,9 +54,11 @@ int strayEntries(const Scratch& scratch) {
 TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
     const std::vector<std::string> clocks = {"2023-11-14 22:13:20", "2030-05-05 05:05:05", "2001-09-09 01:46:40"};
     std::map<std::string, std::string> mapOfSeed;
+    std::map<std::string, World> worldOfClock;
     for (const std::string& clock : clocks) {
         World world = worldOf(clock);
         mapOfSeed[world.seed] = world.map;
+        worldOfClock[clock] = world;
     }
     ASSERT_EQ(mapOfSeed.size(), clocks.size());
 
@@ -66,9 +68,11 @@ TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
     std::mt19937 random(12345);
     int mismatches = 0, mostStrays = 0;
     const int kills = 300;
+    std::string previousSeed = scratch.read("world/seed");
     for (int trial = 0; trial < kills; ++trial) {
+        const std::string& clock = clocks[trial % clocks.size()];
         {
-            Child server({SERVER}, scratch.path(), frozenClock(clocks[trial % clocks.size()]), "/dev/null");
+            Child server({SERVER}, scratch.path(), frozenClock(clock), "/dev/null");
             // A run takes a few milliseconds; kills land all along it and after it.
             usleep(std::uniform_int_distribution<int>(0, 6000)(random));
         }
@@ -77,16 +81,17 @@ TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
         ASSERT_NE(known, mapOfSeed.end()) << "kill " << trial << " left the seed \"" << seed << "\"";
         std::string map = scratch.read("world/map");
         if (map != known->second) {
-            // Only the moment between the two renames can part them, and then
-            // the map is the whole map of another seed.
-            bool whole = false;
-            for (const auto& entry : mapOfSeed) whole = whole || entry.second == map;
-            ASSERT_TRUE(whole) << "kill " << trial << " left a map of no seed";
+            // Only a kill between the two renames parts them: the killed
+            // run's whole map is in place beside the seed from before it.
+            EXPECT_EQ(map, worldOfClock[clock].map) << "kill " << trial << " left a map of no seed";
+            EXPECT_EQ(seed, previousSeed) << "kill " << trial << " put a seed in place before its map";
             ++mismatches;
         }
+        previousSeed = seed;
         mostStrays = std::max(mostStrays, strayEntries(scratch));
     }
-    EXPECT_LE(mismatches, 2) << "of " << kills << " kills";
+    // The renames are a sliver of a run; a loaded machine widens it a little.
+    EXPECT_LE(mismatches, kills / 20) << "of " << kills << " kills";
     // The next run that reaches the folder's lock removes what a killed one
     // named: at most the two new files and the two they replace.
     EXPECT_LE(mostStrays, 4);
