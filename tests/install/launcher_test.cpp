@@ -16,12 +16,6 @@
 
 namespace {
 
-// Runs a program with its standard error joined to its standard output.
-std::vector<std::string> joined(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
-    return argv;
-}
-
 class Installed : public testing::Test {
 protected:
     void SetUp() override {
@@ -99,7 +93,7 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
 
 TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
     // Without a display nothing is made.
-    Outcome headless = run(joined({"env", "-u", "DISPLAY", launcher}), scratch.path(), player(":0"));
+    Outcome headless = run(withErrors({"env", "-u", "DISPLAY", launcher}), scratch.path(), player(":0"));
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_NE(headless.output.find("no display to show the window on"), std::string::npos) << headless.output;
     EXPECT_NE(headless.output.find("xvfb-run"), std::string::npos) << headless.output;
@@ -119,13 +113,13 @@ TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
         {"an unknown option", {launcher, "--seed"}, player(":0"), 2, "unknown option --seed"},
     };
     for (const Case& c : cases) {
-        Outcome outcome = run(joined(c.argv), scratch.path(), c.environment);
+        Outcome outcome = run(withErrors(c.argv), scratch.path(), c.environment);
         EXPECT_EQ(outcome.exitCode, c.status) << c.title << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.words), std::string::npos) << c.title << "\n" << outcome.output;
     }
     // A world that cannot be written: the server's ERROR line, then the launcher's word.
     scratch.makeDirectory("home/.local/share/fernwickvale/world/map");
-    Outcome outcome = run(joined({launcher}), scratch.path(), player(":0"));
+    Outcome outcome = run(withErrors({launcher}), scratch.path(), player(":0"));
     EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("Could not write \"world/map\": Is a directory"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("the world could not be made"), std::string::npos) << outcome.output;
@@ -138,7 +132,7 @@ TEST(Tools, PlayWithoutADisplayStopsBeforeTouchingTheWorld) {
     stat(world.c_str(), &before);
     const std::string listing = listingOf(world);
     Scratch scratch;
-    Outcome outcome = run(joined({"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"}),
+    Outcome outcome = run(withErrors({"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"}),
                           scratch.path());
     EXPECT_NE(outcome.exitCode, 0);
     EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;

@@ -11,11 +11,6 @@
 
 namespace {
 
-std::vector<std::string> joined(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
-    return argv;
-}
-
 bool installed(const char* program) {
     return run({"sh", "-c", std::string("command -v ") + program}, "/").exitCode == 0;
 }
@@ -24,7 +19,7 @@ bool installed(const char* program) {
 
 TEST(Package, IsLaidOutAsDebianLaysOutGamesAndPassesItsCheckers) {
     Scratch scratch;
-    Outcome built = run(joined({"bash", std::string(SOURCE_DIR) + "/tools/package", scratch.at("out")}), "/");
+    Outcome built = run(withErrors({"bash", std::string(SOURCE_DIR) + "/tools/package", scratch.at("out")}), "/");
     ASSERT_EQ(built.exitCode, 0) << built.output;
     std::string output = built.output;
     while (!output.empty() && output.back() == '\n') output.pop_back();
@@ -49,13 +44,13 @@ TEST(Package, IsLaidOutAsDebianLaysOutGamesAndPassesItsCheckers) {
 
     if (installed("desktop-file-validate")) {
         Outcome validated =
-            run(joined({"desktop-file-validate", std::string(SOURCE_DIR) + "/packaging/fernwickvale.desktop"}), "/");
+            run(withErrors({"desktop-file-validate", std::string(SOURCE_DIR) + "/packaging/fernwickvale.desktop"}), "/");
         EXPECT_EQ(validated.exitCode, 0);
         EXPECT_EQ(validated.output, "");
     }
     if (!installed("lintian")) GTEST_SKIP() << "lintian is not installed (tools/setup test installs it)";
     // Errors and warnings fail; notes for information are left to read.
-    Outcome linted = run(joined({"lintian", "--tag-display-limit", "0", deb}), "/");
+    Outcome linted = run(withErrors({"lintian", "--tag-display-limit", "0", deb}), "/");
     std::string complaints;
     for (size_t start = 0, end; (end = linted.output.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string line = linted.output.substr(start, end - start);

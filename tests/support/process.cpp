@@ -54,6 +54,11 @@ Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
     return outcome;
 }
 
+std::vector<std::string> withErrors(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+    return argv;
+}
+
 Child::Child(const std::vector<std::string>& argv, const std::string& cwd,
              const std::vector<std::string>& environment, const std::string& outputPath)
     : id(launch(argv, cwd, environment, outputPath)) {}

@@ -20,6 +20,10 @@ struct Outcome {
 Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
             const std::vector<std::string>& environment = {});
 
+// argv run through a shell that joins its standard error to its standard
+// output, so that run() sees what the program says on either.
+std::vector<std::string> withErrors(std::vector<std::string> argv);
+
 // A process that runs while the object lives and is killed when it goes
 // away; it is also killed should the test process die first.
 class Child {
