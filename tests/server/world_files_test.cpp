@@ -68,7 +68,7 @@ TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
     std::mt19937 random(12345);
     int mismatches = 0, mostStrays = 0;
     const int kills = 300;
-    std::string previousSeed = scratch.read("world/seed");
+    std::string previousSeed = scratch.read("world/seed"), previousMap = scratch.read("world/map");
     for (int trial = 0; trial < kills; ++trial) {
         const std::string& clock = clocks[trial % clocks.size()];
         {
@@ -80,7 +80,9 @@ TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
         auto known = mapOfSeed.find(seed);
         ASSERT_NE(known, mapOfSeed.end()) << "kill " << trial << " left the seed \"" << seed << "\"";
         std::string map = scratch.read("world/map");
-        if (map != known->second) {
+        // A kill before the renames leaves the folder as it was, parted or not.
+        const bool unchanged = seed == previousSeed && map == previousMap;
+        if (map != known->second && !unchanged) {
             // Only a kill between the two renames parts them: the killed
             // run's whole map is in place beside the seed from before it.
             EXPECT_EQ(map, worldOfClock[clock].map) << "kill " << trial << " left a map of no seed";
@@ -88,6 +90,7 @@ TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
             ++mismatches;
         }
         previousSeed = seed;
+        previousMap = map;
         mostStrays = std::max(mostStrays, strayEntries(scratch));
     }
     // The renames are a sliver of a run; a loaded machine widens it a little.
