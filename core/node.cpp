@@ -27,10 +27,11 @@ uint16_t keyOf(std::string_view name) {
     return static_cast<uint16_t>((name.size() & 0xFFu) | last << 8);
 }
 
+// The two bytes first: most slots are told apart without reading the node.
 bool matches(int id, std::string_view name, uint16_t key) {
+    if (keys[id] != key) return false;
     const std::string& candidate = nodelist[id]->name;
-    return keys[id] == key && candidate.size() == name.size() &&
-           std::memcmp(candidate.data(), name.data(), name.size()) == 0;
+    return candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0;
 }
 
 // Whether any of the BLOCK words from base on is key.

@@ -72,7 +72,10 @@ bool WorldFolder::begin(PendingFile& file, const char* name, bool allowUnnamed) 
         errno = EISDIR;
         return false;
     }
-    int fd = allowUnnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    // An unnamed file is named through /proc when it is complete; without
+    // /proc the file gets its temporary name at once.
+    bool unnamed = allowUnnamed && access("/proc/self/fd", F_OK) == 0;
+    int fd = unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
     if (fd < 0) {
         // No unnamed files here: a named one, made and locked while the folder
         // is locked, so that no other run takes it for a dead run's leftover.
