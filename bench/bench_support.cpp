@@ -1,6 +1,5 @@
 #include "bench_support.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>

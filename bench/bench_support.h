@@ -10,7 +10,6 @@
 // the terminal is not what is measured; the report goes to standard error.
 void silenceLog();
 
-
 // unknown, then count - 6 other nodes, then the five nodes of the bundled mod,
 // so that "fernwickvale:bedrock" is the node registered last.
 void registerNodes(int count);

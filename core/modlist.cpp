@@ -2,12 +2,6 @@
 
 #include <string>
 
-namespace {
-
-const size_t UNENDED_SHOWN = 100;
-
-}  // namespace
-
 const char* modNameRefusal(const ModListLine& line) {
     if (line.tooLong) return "longer than 94 characters";
     // A mod name must name a file directly inside mods/.
@@ -30,12 +24,11 @@ UnendedText readModList(FILE* list, const ModListHandler& handle) {
             name.clear();
             line.tooLong = false;
             ++line.number;
-            unended = UnendedText();
+            unended.clear();
             continue;
         }
-        ++unended.length;
+        unended.add(c);
         if (c == '\0') continue;
-        if (unended.start.size() < UNENDED_SHOWN) unended.start += static_cast<char>(c);
         if (name.size() < MOD_NAME_LIMIT)
             name += static_cast<char>(c);
         else

@@ -12,13 +12,6 @@ namespace {
 const size_t WORD_LIMIT = 99;
 const size_t UNENDED_SHOWN = 100;
 
-int hexDigit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The pair at positions start and start + 1 of the word; positions past its
 // end count as the end of the text.
 bool convertPair(const std::string& word, size_t start, int& value) {
@@ -28,6 +21,24 @@ bool convertPair(const std::string& word, size_t start, int& value) {
 }
 
 }  // namespace
+
+int hexDigit(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void UnendedText::add(int c) {
+    ++length;
+    if (c != '\0' && start.size() < UNENDED_SHOWN) start += static_cast<char>(c);
+}
+
+// Keeps the buffer, so that a file of long lines costs no allocation a line.
+void UnendedText::clear() {
+    length = 0;
+    start.clear();
+}
 
 bool readHexPair(const char* text, size_t length, int& value) {
     if (length > 2) length = 2;
@@ -49,38 +60,32 @@ UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
     ModFileLine line;
     line.number = 1;
     UnendedText unended;
-    bool wordTooLong = false;
     int c;
     while ((c = fgetc(file)) != EOF) {
         if (c == '\n') {
             for (int i = 0; i < 3; ++i) line.converted[i] = convertPair(word, 1 + 2 * i, line.colour[i]);
             line.name = current;
             line.token = word;
-            line.longWord = line.longWord || wordTooLong;
             handle(line);
             word.clear();
-            wordTooLong = false;
             ++line.number;
             line.length = 0;
             line.spaces = 0;
             line.longWord = false;
-            unended = UnendedText();
+            unended.clear();
             continue;
         }
         ++line.length;
-        ++unended.length;
-        if (c != '\0' && unended.start.size() < UNENDED_SHOWN) unended.start += static_cast<char>(c);
+        unended.add(c);
         if (c == ' ') {
             current = word;
             word.clear();
             ++line.spaces;
-            line.longWord = line.longWord || wordTooLong;
-            wordTooLong = false;
         } else if (c != '\0') {
             if (word.size() < WORD_LIMIT)
                 word += static_cast<char>(c);
             else
-                wordTooLong = true;
+                line.longWord = true;
         }
     }
     return unended;

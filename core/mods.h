@@ -27,10 +27,18 @@ struct ModFileLine {
     bool longWord = false;        // a word of this line had more than 99 bytes
 };
 
+// The value of a hexadecimal digit, or -1 for any other character.
+int hexDigit(unsigned char c);
+
 // What follows the last line feed of a file, which no reader takes.
 struct UnendedText {
     size_t length = 0;   // bytes after the last line feed, NUL bytes included
     std::string start;   // the first of them (up to 100), NUL bytes dropped
+
+    // One more byte after the last line feed.
+    void add(int c);
+    // A line feed came: nothing follows it yet.
+    void clear();
 };
 
 using ModLineHandler = std::function<void(const ModFileLine&)>;

@@ -18,15 +18,13 @@ namespace {
 
 const char* const LIST_PATH = "game/mods";
 const char* const CHANNELS[3] = {"red", "green", "blue"};
-// The nodes the world generator places, with how often it looks each up.
-const char* const GENERATED[5] = {"fernwickvale:air", "fernwickvale:grass", "fernwickvale:dirt",
-                                  "fernwickvale:stone", "fernwickvale:bedrock"};
+// The nodes the world generator places.
+const char* const GENERATED[5] = {"fernwickvale:air", "fernwickvale:grass", "fernwickvale:dirt", "fernwickvale:stone",
+                                  "fernwickvale:bedrock"};
 // A file with more findings than this shows the first ones and a count.
 const int SHOWN_PER_FILE = 50;
 
-bool isHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHex(char c) { return hexDigit(static_cast<unsigned char>(c)) >= 0; }
 
 std::string hexValue(int value) {
     char text[16];
@@ -44,7 +42,7 @@ std::string notAFile(const InputOpening& opening) {
     return std::string("cannot be read (") + strerror(opening.error) + ")";
 }
 
-// Regular files directly inside mods/, for suggestions.
+// The names directly inside mods/, for suggestions.
 std::vector<std::string> modFiles() {
     std::vector<std::string> names;
     if (DIR* dir = opendir("mods")) {
@@ -69,63 +67,76 @@ std::string closestModFile(std::string_view listed, const std::vector<std::strin
     return best;
 }
 
+// The findings of one file: the first SHOWN_PER_FILE of them, then, when the
+// file is done, a line that counts the rest.
+class FileFindings {
+public:
+    FileFindings(std::vector<Finding>& findings, std::string path) : findings(findings), path(std::move(path)) {}
+    ~FileFindings() {
+        if (hidden > 0)
+            findings.push_back({path, lastLine, std::to_string(hidden) + " more findings in this file are not shown"});
+    }
+    FileFindings(const FileFindings&) = delete;
+    FileFindings& operator=(const FileFindings&) = delete;
+
+    void add(int line, const std::string& message) {
+        lastLine = line;
+        if (shown < SHOWN_PER_FILE) {
+            findings.push_back({path, line, message});
+            ++shown;
+        } else {
+            ++hidden;
+        }
+    }
+
+private:
+    std::vector<Finding>& findings;
+    const std::string path;  // as shown: escaped
+    int shown = 0, hidden = 0, lastLine = 0;
+};
+
+// What one mod file's reading has set so far.
+struct ModFileState {
+    std::string mod, path;          // the mod's name, and its file's path as it is
+    int nameLine = 0;               // where the current name was set
+    int colourLine[3] = {0, 0, 0};  // where each colour value was set
+    bool full = false;              // the registry is full, and that was said
+    int lines = 0;                  // newline-ended lines read
+};
+
 class Checker {
 public:
     CheckResult run();
 
 private:
-    void report(const std::string& path, int line, const std::string& message);
-    void endFile(const std::string& path);
-    void checkListLine(const ModListLine& line);
-    void checkModLine(const std::string& mod, const std::string& path, const ModFileLine& line);
-    void checkColour(const std::string& path, const ModFileLine& line);
+    void checkListLine(FileFindings& report, const ModListLine& line);
+    void checkModFile(const std::string& name, FILE* file);
+    void checkModLine(FileFindings& report, ModFileState& state, const ModFileLine& line);
+    static void checkColour(FileFindings& report, const ModFileState& state, const ModFileLine& line);
 
     CheckResult result;
     std::vector<std::string> files = modFiles();
     std::map<std::string, int> listedAt;  // mod name -> first line listing it
     int fernwickvaleLine = 1;             // where the generator's mod is listed
-
-    // Per file.
-    int shown = 0, hidden = 0, lastLine = 0;
-    // Per mod file: where the current name and each colour value were set.
-    int nameLine = 0;
-    int colourLine[3] = {0, 0, 0};
-    bool full = false;
-    int modLines = 0;
 };
-
-void Checker::report(const std::string& path, int line, const std::string& message) {
-    lastLine = line;
-    if (shown < SHOWN_PER_FILE) {
-        result.findings.push_back({path, line, message});
-        ++shown;
-    } else {
-        ++hidden;
-    }
-}
-
-void Checker::endFile(const std::string& path) {
-    if (hidden > 0)
-        result.findings.push_back({path, lastLine, std::to_string(hidden) + " more findings in this file are not shown"});
-    shown = hidden = 0;
-}
 
 CheckResult Checker::run() {
     result.table.push_back({"unknown", {0, 0, 0}, "", 0});
     InputOpening list = openInputQuietly(LIST_PATH);
-    if (list.file == nullptr) {
-        report(LIST_PATH, 1, std::string(LIST_PATH) + " " + notAFile(list) + ": no mod is loaded");
-    } else {
-        UnendedText unended = readModList(list.file, [this](const ModListLine& line) { checkListLine(line); });
-        fclose(list.file);
-        if (unended.length > 0) {
-            std::string name = unended.start.size() > MOD_NAME_LIMIT ? unended.start.substr(0, MOD_NAME_LIMIT)
-                                                                     : unended.start;
-            report(LIST_PATH, result.listedMods + 1,
-                   "the last line has no line feed at its end, so the mod " + quoted(name) +
-                       " it names is not loaded: end the line with a line feed");
+    {
+        FileFindings report(result.findings, LIST_PATH);
+        if (list.file == nullptr) {
+            report.add(1, std::string(LIST_PATH) + " " + notAFile(list) + ": no mod is loaded");
+        } else {
+            UnendedText unended = readModList(list.file, [&](const ModListLine& line) { checkListLine(report, line); });
+            fclose(list.file);
+            if (unended.length > 0) {
+                std::string name = unended.start.substr(0, MOD_NAME_LIMIT);
+                report.add(result.listedMods + 1, "the last line has no line feed at its end, so the mod " +
+                                                      quoted(name) +
+                                                      " it names is not loaded: end the line with a line feed");
+            }
         }
-        endFile(LIST_PATH);
     }
     for (const char* name : GENERATED) {
         bool defined = false;
@@ -139,109 +150,103 @@ CheckResult Checker::run() {
     return result;
 }
 
-void Checker::checkListLine(const ModListLine& line) {
+void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     ++result.listedMods;
     std::string name(line.name);
     if (name == "fernwickvale" && fernwickvaleLine == 1) fernwickvaleLine = line.number;
     if (const char* refusal = modNameRefusal(line)) {
         std::string shown = line.tooLong ? quoted(name) + "..." : quoted(name);
-        report(LIST_PATH, line.number, "the mod name " + shown + " is skipped: " + refusal);
+        report.add(line.number, "the mod name " + shown + " is skipped: " + refusal);
         return;
     }
     if (name.empty()) {
-        report(LIST_PATH, line.number, "an empty line names no mod and loads nothing");
+        report.add(line.number, "an empty line names no mod and loads nothing");
         return;
     }
-    if (!name.empty() && name.back() == '\r')
-        report(LIST_PATH, line.number,
-               "the mod name " + quoted(name) +
-                   " ends in a carriage return (a list saved with CR LF line ends): the programs read "
-                   "mods/" + escaped(name) + ", carriage return included");
+    if (name.back() == '\r')
+        report.add(line.number, "the mod name " + quoted(name) +
+                                    " ends in a carriage return (a list saved with CR LF line ends): the programs read "
+                                    "mods/" +
+                                    escaped(name) + ", carriage return included");
     for (const char* blank : {" ", "\t"}) {
         bool leading = name.front() == *blank;
-        bool trailing = name.back() == *blank || (name.size() > 1 && name.back() == '\r' && name[name.size() - 2] == *blank);
+        bool trailing =
+            name.back() == *blank || (name.size() > 1 && name.back() == '\r' && name[name.size() - 2] == *blank);
         if (leading || trailing)
-            report(LIST_PATH, line.number,
-                   "the mod name " + quoted(name) + (leading ? " begins" : " ends") + " with a " +
-                       (*blank == ' ' ? "space" : "tab") + ", which belongs to the name and to its file's name");
+            report.add(line.number, "the mod name " + quoted(name) + (leading ? " begins" : " ends") + " with a " +
+                                        (*blank == ' ' ? "space" : "tab") +
+                                        ", which belongs to the name and to its file's name");
     }
     auto first = listedAt.find(name);
     if (first != listedAt.end())
-        report(LIST_PATH, line.number,
-               "the mod " + quoted(name) + " is listed again (first on line " + std::to_string(first->second) +
-                   "): its nodes are registered a second time under new ids, and lookups by name find those of "
-                   "line " + std::to_string(first->second));
+        report.add(line.number,
+                   "the mod " + quoted(name) + " is listed again (first on line " + std::to_string(first->second) +
+                       "): its nodes are registered a second time under new ids, and lookups by name find those of "
+                       "line " +
+                       std::to_string(first->second));
     else
         listedAt[name] = line.number;
 
     InputOpening opening = openInputQuietly("mods/" + name);
     if (opening.file == nullptr) {
-        std::string message = "the mod " + quoted(name) + " loads nothing: mods/" + escaped(name) + " " +
-                              notAFile(opening);
+        std::string message =
+            "the mod " + quoted(name) + " loads nothing: mods/" + escaped(name) + " " + notAFile(opening);
         if (!opening.directory && *opening.kind == '\0') {
             std::string suggestion = closestModFile(name, files);
             if (!suggestion.empty()) message += "; did you mean " + quoted(suggestion) + "?";
         }
-        report(LIST_PATH, line.number, message);
+        report.add(line.number, message);
         return;
     }
     ++result.loadedMods;
-    // The list's count of findings goes on after the mod file's own.
-    int listShown = shown, listHidden = hidden, listLast = lastLine;
-    shown = hidden = 0;
-    std::string path = "mods/" + name;
-    nameLine = 0;
-    for (int& set : colourLine) set = 0;
-    full = false;
-    modLines = 0;
-    UnendedText unended =
-        readModFile(opening.file, [&](const ModFileLine& modLine) { checkModLine(name, path, modLine); });
+    checkModFile(name, opening.file);
     fclose(opening.file);
-    if (unended.length > 0)
-        report(escaped(path), modLines + 1,
-               "the last line " + quoted(unended.start) + (unended.length > unended.start.size() ? "..." : "") +
-                   " has no line feed at its end, so it registers nothing: end it with a line feed");
-    endFile(escaped(path));
-    shown = listShown;
-    hidden = listHidden;
-    lastLine = listLast;
 }
 
-void Checker::checkModLine(const std::string& mod, const std::string& rawPath, const ModFileLine& line) {
-    modLines = line.number;
-    const std::string path = escaped(rawPath);
-    const std::string fullName = mod + ":" + std::string(line.name);
+void Checker::checkModFile(const std::string& name, FILE* file) {
+    ModFileState state;
+    state.mod = name;
+    state.path = "mods/" + name;
+    FileFindings report(result.findings, escaped(state.path));
+    UnendedText unended = readModFile(file, [&](const ModFileLine& line) { checkModLine(report, state, line); });
+    if (unended.length > 0)
+        report.add(state.lines + 1,
+                   "the last line " + quoted(unended.start) + (unended.length > unended.start.size() ? "..." : "") +
+                       " has no line feed at its end, so it registers nothing: end it with a line feed");
+}
+
+void Checker::checkModLine(FileFindings& report, ModFileState& state, const ModFileLine& line) {
+    state.lines = line.number;
+    const std::string fullName = state.mod + ":" + std::string(line.name);
     const int id = static_cast<int>(result.table.size());
     if (id >= NODE_CAPACITY) {
-        if (!full) report(path, line.number,
-                          "the registry is full (1000 nodes, unknown included): this line and every later one "
-                          "register nothing, and the programs log an ERROR line for each");
-        full = true;
+        if (!state.full)
+            report.add(line.number,
+                       "the registry is full (1000 nodes, unknown included): this line and every later one "
+                       "register nothing, and the programs log an ERROR line for each");
+        state.full = true;
         return;
     }
     const std::string node = quoted(fullName) + " (id " + std::to_string(id) + ")";
-    if (line.spaces > 0) nameLine = line.number;
+    if (line.spaces > 0) state.nameLine = line.number;
     if (line.length == 0) {
-        report(path, line.number,
-               "an empty line registers one more node anyway: " + node +
-                   ", with the name and colour of the lines before it");
+        report.add(line.number, "an empty line registers one more node anyway: " + node +
+                                    ", with the name and colour of the lines before it");
     } else if (line.spaces == 0) {
-        report(path, line.number,
-               "no space on this line, so it has no name of its own: it registers " + node +
-                   (nameLine > 0 ? ", reusing the name of line " + std::to_string(nameLine)
-                                 : ", with the empty name, since no earlier line set one"));
+        report.add(line.number, "no space on this line, so it has no name of its own: it registers " + node +
+                                    (state.nameLine > 0 ? ", reusing the name of line " + std::to_string(state.nameLine)
+                                                        : ", with the empty name, since no earlier line set one"));
     } else if (line.name.empty()) {
-        report(path, line.number,
-               "the name is empty (the line begins with a space, or two spaces stand together): it "
-               "registers " + node);
+        report.add(line.number,
+                   "the name is empty (the line begins with a space, or two spaces stand together): it "
+                   "registers " +
+                       node);
     } else if (line.token.empty()) {
-        report(path, line.number,
-               "a space after the colour: " + quoted(line.name) + " becomes the name, " + node +
-                   ", and its colour is left as the lines before gave it");
+        report.add(line.number, "a space after the colour: " + quoted(line.name) + " becomes the name, " + node +
+                                    ", and its colour is left as the lines before gave it");
     }
-    if (line.length > 0 && !(line.spaces > 0 && line.token.empty())) checkColour(path, line);
-    if (line.longWord)
-        report(path, line.number, "a word longer than 99 characters: only its first 99 are kept");
+    if (line.length > 0 && !(line.spaces > 0 && line.token.empty())) checkColour(report, state, line);
+    if (line.longWord) report.add(line.number, "a word longer than 99 characters: only its first 99 are kept");
     // A line that reuses an earlier name was told so above.
     const bool ownName = line.length > 0 && line.spaces > 0;
     if (ownName) {
@@ -252,35 +257,35 @@ void Checker::checkModLine(const std::string& mod, const std::string& rawPath, c
             nonAscii = nonAscii || byte >= 0x80;
         }
         if (control || nonAscii)
-            report(path, line.number,
-                   "the node name " + quoted(line.name) + " holds " +
-                       (control && nonAscii ? "control and non-ASCII bytes"
-                                            : control ? "control bytes" : "non-ASCII bytes"));
+            report.add(line.number, "the node name " + quoted(line.name) + " holds " +
+                                        (control && nonAscii ? "control and non-ASCII bytes"
+                                         : control           ? "control bytes"
+                                                             : "non-ASCII bytes"));
     }
     for (size_t earlier = 0; ownName && earlier < result.table.size(); ++earlier) {
         const TableEntry& entry = result.table[earlier];
         if (entry.name != fullName) continue;
-        report(path, line.number,
-               quoted(fullName) + " is already registered at " + place(escaped(entry.path), entry.line) +
-                   " (id " + std::to_string(earlier) + "): lookups by this name find that node, not this one (id " +
-                   std::to_string(id) + ")");
+        report.add(line.number, quoted(fullName) + " is already registered at " +
+                                    place(escaped(entry.path), entry.line) + " (id " + std::to_string(earlier) +
+                                    "): lookups by this name find that node, not this one (id " + std::to_string(id) +
+                                    ")");
         break;
     }
     for (int i = 0; i < 3; ++i)
-        if (line.converted[i]) colourLine[i] = line.number;
-    result.table.push_back({fullName, {line.colour[0], line.colour[1], line.colour[2]}, rawPath, line.number});
+        if (line.converted[i]) state.colourLine[i] = line.number;
+    result.table.push_back({fullName, {line.colour[0], line.colour[1], line.colour[2]}, state.path, line.number});
 }
 
 // A colour is a marker and six hexadecimal digits; anything else is read
 // pair by pair, and each value a pair does not convert keeps its last one.
-void Checker::checkColour(const std::string& path, const ModFileLine& line) {
+void Checker::checkColour(FileFindings& report, const ModFileState& state, const ModFileLine& line) {
     const std::string_view token = line.token;
     bool wellFormed = token.size() >= 7;
     for (size_t i = 1; i < 7 && wellFormed; ++i) wellFormed = isHex(token[i]);
     if (wellFormed) {
         std::string_view rest = token.substr(7);
         if (!rest.empty() && rest != "\r")
-            report(path, line.number, "the text " + quoted(rest) + " after the colour is ignored");
+            report.add(line.number, "the text " + quoted(rest) + " after the colour is ignored");
         return;
     }
     std::string reading;
@@ -292,14 +297,13 @@ void Checker::checkColour(const std::string& path, const ModFileLine& line) {
         if (line.converted[i]) {
             reading += " " + hexValue(line.colour[i]);
             if (pair.size() != 2 || !isHex(pair[0]) || !isHex(pair[1])) reading += " (from " + quoted(pair) + ")";
-        } else if (colourLine[i] > 0) {
-            reading += " keeps " + hexValue(line.colour[i]) + " from line " + std::to_string(colourLine[i]);
+        } else if (state.colourLine[i] > 0) {
+            reading += " keeps " + hexValue(line.colour[i]) + " from line " + std::to_string(state.colourLine[i]);
         } else {
             reading += " keeps 00, since no earlier line set it";
         }
     }
-    report(path, line.number,
-           "the colour " + quoted(token) + " is not a marker and six hexadecimal digits: " + reading);
+    report.add(line.number, "the colour " + quoted(token) + " is not a marker and six hexadecimal digits: " + reading);
 }
 
 }  // namespace

@@ -43,12 +43,6 @@ std::string candidateName(const std::string& name) {
     return result;
 }
 
-mode_t createMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 WorldFolder::~WorldFolder() {
@@ -82,7 +76,7 @@ bool WorldFolder::begin(PendingFile& file, const char* name, bool allowUnnamed) 
         if (!lock()) return false;
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             file.temporary = candidateName(name);
-            fd = openat(folder, file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode());
+            fd = openat(folder, file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST) break;
         }
         if (fd >= 0) flock(fd, LOCK_EX);
@@ -126,11 +120,7 @@ bool WorldFolder::giveTemporaryName(PendingFile& file) {
     std::string link = "/proc/self/fd/" + std::to_string(fileno(file.stream));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = candidateName(file.name);
-        int linked = linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW);
-        // Without /proc the descriptor itself can be linked where that is allowed.
-        if (linked != 0 && errno == ENOENT)
-            linked = linkat(fileno(file.stream), "", folder, candidate.c_str(), AT_EMPTY_PATH);
-        if (linked == 0) {
+        if (linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             file.temporary = candidate;
             return true;
         }
