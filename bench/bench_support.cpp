@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game.h"
+#include "generated_nodes.h"
 #include "node.h"
 
 void silenceLog() {
@@ -17,13 +18,12 @@ void silenceLog() {
 void registerNodes(int count) {
     resetRegistry();
     process = "BENCH";
-    new Node("unknown", 0, 0, 0);
+    Node::create("unknown", 0, 0, 0);
     // Names of the length of the generator's ("filler:block0001", "fernwickvale:air").
     for (int i = 1; i < count - 5; ++i) {
         char name[32];
         snprintf(name, sizeof name, "filler:block%04d", i);
-        new Node(name, i % 256, 0, 0);
+        Node::create(name, i % 256, 0, 0);
     }
-    for (const char* name : {"air", "grass", "dirt", "stone", "bedrock"})
-        new Node(std::string("fernwickvale:") + name, 1, 2, 3);
+    for (const char* name : generated::ALL) Node::create(name, 1, 2, 3);
 }

@@ -28,13 +28,13 @@ void loadListedMod(const ModListLine& line) {
     if (refusal == nullptr)
         parseFile(name.c_str());
     else if (line.tooLong)
-        log("Mod name longer than 94 characters skipped: " + name + "...", 1);
+        log("Mod name " + std::string(refusal) + " skipped: " + name + "...", 1);
     else
         log("Mod " + name + " skipped: " + refusal, 1);
 }
 
 void loadModList() {
-    FILE* list = openInput("game/mods");
+    FILE* list = openInput(MOD_LIST_PATH);
     if (list == nullptr) return;
     readModList(list, loadListedMod);
     fclose(list);
@@ -60,7 +60,7 @@ void log(const std::string& message) { log(message, 0); }
 void GameInit(const std::string& name) {
     process = name;
     log("Initializing");
-    new Node("unknown", 0, 0, 0);
+    Node::create("unknown", 0, 0, 0);
     log("Loading Mods");
     loadModList();
     log("Starting");

@@ -3,7 +3,8 @@
 #include <string>
 
 const char* modNameRefusal(const ModListLine& line) {
-    if (line.tooLong) return "longer than 94 characters";
+    static const std::string tooLong = "longer than " + std::to_string(MOD_NAME_LIMIT) + " characters";
+    if (line.tooLong) return tooLong.c_str();
     // A mod name must name a file directly inside mods/.
     if (line.name.find('/') != std::string_view::npos || line.name == "." || line.name == "..")
         return "a mod name may not contain \"/\" or be \".\" or \"..\"";

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string_view>
 
-#include "mods.h"
+#include "line_helpers.h"
+
+// Where the programs find the list of mods to load, in load order.
+const char* const MOD_LIST_PATH = "game/mods";
 
 // The longest mod name whose path "mods/<name>" still fits in 99 characters.
 const size_t MOD_NAME_LIMIT = 94;

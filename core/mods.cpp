@@ -8,10 +8,6 @@
 
 namespace {
 
-// The most characters kept between two separators; later ones are dropped.
-const size_t WORD_LIMIT = 99;
-const size_t UNENDED_SHOWN = 100;
-
 // The pair at positions start and start + 1 of the word; positions past its
 // end count as the end of the text.
 bool convertPair(const std::string& word, size_t start, int& value) {
@@ -21,24 +17,6 @@ bool convertPair(const std::string& word, size_t start, int& value) {
 }
 
 }  // namespace
-
-int hexDigit(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-void UnendedText::add(int c) {
-    ++length;
-    if (c != '\0' && start.size() < UNENDED_SHOWN) start += static_cast<char>(c);
-}
-
-// Keeps the buffer, so that a file of long lines costs no allocation a line.
-void UnendedText::clear() {
-    length = 0;
-    start.clear();
-}
 
 bool readHexPair(const char* text, size_t length, int& value) {
     if (length > 2) length = 2;
@@ -91,16 +69,21 @@ UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
     return unended;
 }
 
+std::string modPath(std::string_view name) {
+    std::string path = "mods/";
+    path += name;
+    return path;
+}
+
 void parseFile(const char* mod) {
-    FILE* file = openInput(std::string("mods/") + mod);
+    FILE* file = openInput(modPath(mod));
     if (file == nullptr) return;
     std::string fullName = std::string(mod) + ":";
     const size_t prefix = fullName.size();
     readModFile(file, [&](const ModFileLine& line) {
         fullName.resize(prefix);
         fullName += line.name;
-        Node* node = new Node(fullName, line.colour[0], line.colour[1], line.colour[2]);
-        if (node->id < 0) delete node;  // refused by a full registry
+        Node::create(fullName, line.colour[0], line.colour[1], line.colour[2]);
     });
     fclose(file);
 }

@@ -6,6 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "line_helpers.h"
+
+// The most bytes of a word that a mod file's reader keeps; later ones are
+// dropped.
+const size_t WORD_LIMIT = 99;
+
 // Converts the first `length` characters of text (at most two are read) as
 // the scanf format "%x" does: leading white space skipped, one optional sign,
 // then hexadecimal digits. Returns false, leaving value alone, when no digit
@@ -20,25 +26,11 @@ struct ModFileLine {
     int spaces = 0;               // spaces on the line
     std::string_view name;        // the node's own name: the last word a space ended,
                                   // on this line or on an earlier one
-    std::string_view token;       // the word before the line feed (at most 99 bytes),
+    std::string_view token;       // the word before the line feed (at most WORD_LIMIT bytes),
                                   // where the colour is read
     int colour[3] = {0, 0, 0};    // red, green and blue after this line
     bool converted[3] = {};       // which of them a pair of this line converted
-    bool longWord = false;        // a word of this line had more than 99 bytes
-};
-
-// The value of a hexadecimal digit, or -1 for any other character.
-int hexDigit(unsigned char c);
-
-// What follows the last line feed of a file, which no reader takes.
-struct UnendedText {
-    size_t length = 0;   // bytes after the last line feed, NUL bytes included
-    std::string start;   // the first of them (up to 100), NUL bytes dropped
-
-    // One more byte after the last line feed.
-    void add(int c);
-    // A line feed came: nothing follows it yet.
-    void clear();
+    bool longWord = false;        // a word of this line had more than WORD_LIMIT bytes
 };
 
 using ModLineHandler = std::function<void(const ModFileLine&)>;
@@ -46,6 +38,9 @@ using ModLineHandler = std::function<void(const ModFileLine&)>;
 // Reads a mod file to its end by the reading rules, one byte at a time,
 // handing every newline-ended line to the handler.
 UnendedText readModFile(FILE* file, const ModLineHandler& handle);
+
+// The file of the mod of that name, as the programs open it: mods/<name>.
+std::string modPath(std::string_view name);
 
 // Registers one node for every newline-ended line of the file mods/<mod>.
 void parseFile(const char* mod);

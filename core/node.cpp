@@ -71,19 +71,23 @@ Node* findByName(std::string_view name) {
 
 }  // namespace
 
-Node::Node(const std::string& name, int red, int green, int blue) : name(name) {
+Node::Node(const std::string& name, int red, int green, int blue, int id) : id(id), name(name) {
     this->red = static_cast<float>(red) / 255.0f;
     this->green = static_cast<float>(green) / 255.0f;
     this->blue = static_cast<float>(blue) / 255.0f;
+}
+
+Node* Node::create(const std::string& name, int red, int green, int blue) {
     if (nextid >= NODE_CAPACITY) {
-        id = -1;
-        log("Node " + name + " not registered: the registry is full (1000 nodes)", 2);
-        return;
+        log("Node " + name + " not registered: the registry is full (" + std::to_string(NODE_CAPACITY) + " nodes)",
+            2);
+        return nullptr;
     }
-    id = nextid;
-    nodelist[id] = this;
-    keys[id] = keyOf(name);
+    Node* node = new Node(name, red, green, blue, nextid);
+    nodelist[nextid] = node;
+    keys[nextid] = keyOf(name);
     ++nextid;
+    return node;
 }
 
 Node* Node::getNodeById(int id) {

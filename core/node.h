@@ -3,11 +3,13 @@
 #include <string>
 #include <string_view>
 
-// One block type. Constructing a node registers it under the next free id;
-// nodes are made on the heap during start-up and live until the process ends.
+// One block type, registered under an id of its own; nodes are made during
+// start-up and live until the process ends.
 class Node {
 public:
-    Node(const std::string& name, int red, int green, int blue);
+    // Registers a new node under the next free id. A full registry makes no
+    // node: it logs one ERROR line and yields null.
+    static Node* create(const std::string& name, int red, int green, int blue);
 
     // The node of that id, or "unknown" for an id that is not registered.
     static Node* getNodeById(int id);
@@ -21,8 +23,11 @@ public:
     float red;
     float green;
     float blue;
-    int id;  // -1 for a node that was refused because the registry was full
+    int id;
     std::string name;
+
+private:
+    Node(const std::string& name, int red, int green, int blue, int id);
 };
 
 const int NODE_CAPACITY = 1000;

@@ -22,9 +22,9 @@ Node* sentinel;
 
 void prepareRegistry() {
     startHarness();
-    new Node("unknown", 0, 0, 0);
-    for (int i = 1; i < 6; ++i) new Node("m:" + std::to_string(i), i, i, i);
-    sentinel = new Node("m:sentinel", 0, 0, 0);
+    Node::create("unknown", 0, 0, 0);
+    for (int i = 1; i < 6; ++i) Node::create("m:" + std::to_string(i), i, i, i);
+    sentinel = Node::create("m:sentinel", 0, 0, 0);
 }
 
 }  // namespace

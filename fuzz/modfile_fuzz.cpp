@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (startHarness(), writeFile("game/mods", "m\n"), true);
     (void)ready;
     resetRegistry();
-    new Node("unknown", 0, 0, 0);
+    Node::create("unknown", 0, 0, 0);
     writeFile("mods/m", data, size);
     parseFile("m");
 

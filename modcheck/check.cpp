@@ -8,6 +8,7 @@
 #include <map>
 #include <string_view>
 
+#include "generated_nodes.h"
 #include "input.h"
 #include "modlist.h"
 #include "mods.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-const char* const LIST_PATH = "game/mods";
 const char* const CHANNELS[3] = {"red", "green", "blue"};
-// The nodes the world generator places.
-const char* const GENERATED[5] = {"fernwickvale:air", "fernwickvale:grass", "fernwickvale:dirt", "fernwickvale:stone",
-                                  "fernwickvale:bedrock"};
 // A file with more findings than this shows the first ones and a count.
 const int SHOWN_PER_FILE = 50;
 
@@ -122,11 +119,11 @@ private:
 
 CheckResult Checker::run() {
     result.table.push_back({"unknown", {0, 0, 0}, "", 0});
-    InputOpening list = openInputQuietly(LIST_PATH);
+    InputOpening list = openInputQuietly(MOD_LIST_PATH);
     {
-        FileFindings report(result.findings, LIST_PATH);
+        FileFindings report(result.findings, MOD_LIST_PATH);
         if (list.file == nullptr) {
-            report.add(1, std::string(LIST_PATH) + " " + notAFile(list) + ": no mod is loaded");
+            report.add(1, std::string(MOD_LIST_PATH) + " " + notAFile(list) + ": no mod is loaded");
         } else {
             UnendedText unended = readModList(list.file, [&](const ModListLine& line) { checkListLine(report, line); });
             fclose(list.file);
@@ -138,11 +135,11 @@ CheckResult Checker::run() {
             }
         }
     }
-    for (const char* name : GENERATED) {
+    for (const char* name : generated::ALL) {
         bool defined = false;
         for (const TableEntry& entry : result.table) defined = defined || entry.name == name;
         if (!defined)
-            result.findings.push_back({LIST_PATH, fernwickvaleLine,
+            result.findings.push_back({MOD_LIST_PATH, fernwickvaleLine,
                                        std::string("no mod defines ") + quoted(name) +
                                            ", which the world generator places: every such cell is drawn "
                                            "black and logged as a warning once per cell"});
@@ -153,7 +150,7 @@ CheckResult Checker::run() {
 void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     ++result.listedMods;
     std::string name(line.name);
-    if (name == "fernwickvale" && fernwickvaleLine == 1) fernwickvaleLine = line.number;
+    if (name == generated::MOD && fernwickvaleLine == 1) fernwickvaleLine = line.number;
     if (const char* refusal = modNameRefusal(line)) {
         std::string shown = line.tooLong ? quoted(name) + "..." : quoted(name);
         report.add(line.number, "the mod name " + shown + " is skipped: " + refusal);
@@ -165,9 +162,8 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     }
     if (name.back() == '\r')
         report.add(line.number, "the mod name " + quoted(name) +
-                                    " ends in a carriage return (a list saved with CR LF line ends): the programs read "
-                                    "mods/" +
-                                    escaped(name) + ", carriage return included");
+                                    " ends in a carriage return (a list saved with CR LF line ends): the programs read " +
+                                    escaped(modPath(name)) + ", carriage return included");
     for (const char* blank : {" ", "\t"}) {
         bool leading = name.front() == *blank;
         bool trailing =
@@ -187,10 +183,10 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     else
         listedAt[name] = line.number;
 
-    InputOpening opening = openInputQuietly("mods/" + name);
+    InputOpening opening = openInputQuietly(modPath(name));
     if (opening.file == nullptr) {
         std::string message =
-            "the mod " + quoted(name) + " loads nothing: mods/" + escaped(name) + " " + notAFile(opening);
+            "the mod " + quoted(name) + " loads nothing: " + escaped(modPath(name)) + " " + notAFile(opening);
         if (!opening.directory && *opening.kind == '\0') {
             std::string suggestion = closestModFile(name, files);
             if (!suggestion.empty()) message += "; did you mean " + quoted(suggestion) + "?";
@@ -206,7 +202,7 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
 void Checker::checkModFile(const std::string& name, FILE* file) {
     ModFileState state;
     state.mod = name;
-    state.path = "mods/" + name;
+    state.path = modPath(name);
     FileFindings report(result.findings, escaped(state.path));
     UnendedText unended = readModFile(file, [&](const ModFileLine& line) { checkModLine(report, state, line); });
     if (unended.length > 0)
@@ -222,8 +218,9 @@ void Checker::checkModLine(FileFindings& report, ModFileState& state, const ModF
     if (id >= NODE_CAPACITY) {
         if (!state.full)
             report.add(line.number,
-                       "the registry is full (1000 nodes, unknown included): this line and every later one "
-                       "register nothing, and the programs log an ERROR line for each");
+                       "the registry is full (" + std::to_string(NODE_CAPACITY) +
+                           " nodes, unknown included): this line and every later one register nothing, and the "
+                           "programs log an ERROR line for each");
         state.full = true;
         return;
     }
@@ -246,7 +243,9 @@ void Checker::checkModLine(FileFindings& report, ModFileState& state, const ModF
                                     ", and its colour is left as the lines before gave it");
     }
     if (line.length > 0 && !(line.spaces > 0 && line.token.empty())) checkColour(report, state, line);
-    if (line.longWord) report.add(line.number, "a word longer than 99 characters: only its first 99 are kept");
+    if (line.longWord)
+        report.add(line.number, "a word longer than " + std::to_string(WORD_LIMIT) + " characters: only its first " +
+                                    std::to_string(WORD_LIMIT) + " are kept");
     // A line that reuses an earlier name was told so above.
     const bool ownName = line.length > 0 && line.spaces > 0;
     if (ownName) {

@@ -1,16 +1,13 @@
 #include "mapgen.h"
 
+#include "generated_nodes.h"
 #include "map.h"
 #include "node.h"
 #include "util.h"
 
 namespace {
 
-const char* const AIR = "fernwickvale:air";
-const char* const GRASS = "fernwickvale:grass";
-const char* const DIRT = "fernwickvale:dirt";
-const char* const STONE = "fernwickvale:stone";
-const char* const BEDROCK = "fernwickvale:bedrock";
+using namespace generated;
 
 // Looks the name up anew for every write, also where the write is ignored.
 void place(Map* map, int x, int y, const char* name) { map->setNode(x, y, Node::getNodeByName(name)); }

@@ -56,6 +56,8 @@ TEST(Memcheck, ServerRunsCleanlyWithTheBundleAndWithAFullRegistry) {
     }
 }
 
+// A build without the client checks the server only.
+#ifdef CLIENT_PATH
 TEST(Memcheck, ClientShowsAWorldCleanly) {
     Scratch scratch;
     scratch.installBundle();
@@ -82,3 +84,4 @@ TEST(Memcheck, ClientShowsAWorldCleanly) {
     EXPECT_EQ(reportedErrors(scratch.read("memcheck.log")), "");
     EXPECT_NE(scratch.read("memcheck.log").find("Command: " CLIENT_PATH), std::string::npos);
 }
+#endif

@@ -33,8 +33,8 @@ void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.title; }
 // Registers unknown and 799 more nodes, then fills a map with node 799
 // everywhere so that cells the loader leaves alone can be told apart.
 Map* preparedMap() {
-    new Node("unknown", 0, 0, 0);
-    for (int i = 1; i < REGISTERED; ++i) new Node("m:" + std::to_string(i), 0, 0, 0);
+    Node::create("unknown", 0, 0, 0);
+    for (int i = 1; i < REGISTERED; ++i) Node::create("m:" + std::to_string(i), 0, 0, 0);
     static Map prepared;
     Map* map = &prepared;
     for (int x = 0; x < 50; ++x)

@@ -10,8 +10,8 @@ TEST(Map, NewMapIsEmptyEverywhere) {
 }
 
 TEST(Map, CornersAreStoredAndReadBackAndTheLastSetWins) {
-    Node* a = new Node("t:a", 0, 0, 0);
-    Node* b = new Node("t:b", 0, 0, 0);
+    Node* a = Node::create("t:a", 0, 0, 0);
+    Node* b = Node::create("t:b", 0, 0, 0);
     Map map;
     int corners[][2] = {{0, 0}, {49, 0}, {0, 49}, {49, 49}};
     for (auto& c : corners) map.setNode(c[0], c[1], a);
@@ -24,8 +24,8 @@ TEST(Map, CornersAreStoredAndReadBackAndTheLastSetWins) {
 }
 
 TEST(Map, PositionsOutsideTheGridNeverReachACell) {
-    Node* a = new Node("t:a", 0, 0, 0);
-    Node* b = new Node("t:b", 0, 0, 0);
+    Node* a = Node::create("t:a", 0, 0, 0);
+    Node* b = Node::create("t:b", 0, 0, 0);
     Map map;
     for (int x = 0; x < 50; ++x)
         for (int y = 0; y < 50; ++y) map.setNode(x, y, a);

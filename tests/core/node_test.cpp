@@ -39,8 +39,8 @@ TEST(Registry, AfterStartUpWithoutModsOnlyUnknownIsRegisteredAndIdLookupsAreSile
 
 TEST(Registry, IdsAreDenseInCreationOrder) {
     startWithoutMods();
-    Node* a = new Node("m:a", 1, 2, 3);
-    Node* b = new Node("m:b", 4, 5, 6);
+    Node* a = Node::create("m:a", 1, 2, 3);
+    Node* b = Node::create("m:b", 4, 5, 6);
     EXPECT_EQ(a->id, 1);
     EXPECT_EQ(b->id, 2);
     EXPECT_EQ(nextid, 3);
@@ -50,8 +50,8 @@ TEST(Registry, IdsAreDenseInCreationOrder) {
 
 TEST(Registry, EveryFailedNameLookupWarnsOnceAndYieldsUnknown) {
     startWithoutMods();
-    new Node("m:Stone", 0, 0, 0);
-    new Node("m:stone ", 0, 0, 0);
+    Node::create("m:Stone", 0, 0, 0);
+    Node::create("m:stone ", 0, 0, 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Node::getNodeByName("m:stone"), nodelist[0]);
     EXPECT_EQ(Node::getNodeByName("m:stone"), nodelist[0]);
@@ -60,8 +60,8 @@ TEST(Registry, EveryFailedNameLookupWarnsOnceAndYieldsUnknown) {
 
 TEST(Registry, DuplicateNamesKeepTheirOwnIdsAndTheLowerIdWinsByName) {
     startWithoutMods();
-    Node* first = new Node("m:a", 10, 0, 0);
-    Node* second = new Node("m:a", 20, 0, 0);
+    Node* first = Node::create("m:a", 10, 0, 0);
+    Node* second = Node::create("m:a", 20, 0, 0);
     EXPECT_EQ(Node::getNodeById(first->id), first);
     EXPECT_EQ(Node::getNodeById(second->id), second);
     EXPECT_EQ(Node::getNodeByName("m:a"), first);
@@ -70,18 +70,18 @@ TEST(Registry, DuplicateNamesKeepTheirOwnIdsAndTheLowerIdWinsByName) {
 }
 
 TEST(Registry, ComponentsAreDividedBy255WithoutClamping) {
-    Node* node = new Node("m:a", 0, 255, 128);
+    Node* node = Node::create("m:a", 0, 255, 128);
     EXPECT_EQ(node->red, 0.0f);
     EXPECT_EQ(node->green, 1.0f);
     EXPECT_EQ(node->blue, 128.0f / 255.0f);
-    Node* odd = new Node("m:b", -15, 510, 51);
+    Node* odd = Node::create("m:b", -15, 510, 51);
     EXPECT_EQ(odd->red, -15.0f / 255.0f);
     EXPECT_EQ(odd->green, 2.0f);
 }
 
 TEST(Registry, DumpWritesAnInfoLineAndFiveTabLedLines) {
     startWithoutMods();
-    Node* node = new Node("m:odd name", 51, 128, 255);
+    Node* node = Node::create("m:odd name", 51, 128, 255);
     testing::internal::CaptureStdout();
     nodelist[0]->nmap();
     node->nmap();
@@ -92,24 +92,22 @@ TEST(Registry, DumpWritesAnInfoLineAndFiveTabLedLines) {
               "\tName: m:odd name\n\tId: 1\n\tRed: 0.2\n\tGreen: 0.501961\n\tBlue: 1\n");
 }
 
-TEST(Registry, AFullRegistryRefusesTheNodeWithAnErrorAndKeepsItsTable) {
+TEST(Registry, AFullRegistryMakesNoNodeAndSaysSoWithAnError) {
     startWithoutMods();
-    for (int i = 1; i < NODE_CAPACITY; ++i) new Node("m:n" + std::to_string(i), 0, 0, 0);
+    for (int i = 1; i < NODE_CAPACITY; ++i) Node::create("m:n" + std::to_string(i), 0, 0, 0);
     ASSERT_EQ(nextid, NODE_CAPACITY);
     Node* last = nodelist[NODE_CAPACITY - 1];
     testing::internal::CaptureStdout();
-    Node* refused = new Node("m:extra", 1, 2, 3);
+    EXPECT_EQ(Node::create("m:extra", 1, 2, 3), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\x1b[31m\x1b[1mERROR[SERVER]: Node m:extra not registered: the registry is full (1000 "
               "nodes)\x1b[0m\n");
-    EXPECT_EQ(refused->id, -1);
     EXPECT_EQ(nextid, NODE_CAPACITY);
     EXPECT_EQ(nodelist[NODE_CAPACITY - 1], last);
     EXPECT_EQ(Node::getNodeById(999), last);
     testing::internal::CaptureStdout();
     EXPECT_EQ(Node::getNodeByName("m:extra"), nodelist[0]);
     testing::internal::GetCapturedStdout();
-    delete refused;
 }
 
 TEST(Registry, LookupsBeforeStartUpEndWithNoNode) {
@@ -129,7 +127,7 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
     std::vector<std::string> names = {"unknown"};
     auto add = [&](const std::string& name) {
         names.push_back(name);
-        new Node(name, 0, 0, 0);
+        Node::create(name, 0, 0, 0);
     };
     add("");
     add("a");

@@ -36,10 +36,10 @@ namespace {
 void registerNodes(bool withMod) {
     script.clear();
     draws = 0;
-    new Node("unknown", 0, 0, 0);
+    Node::create("unknown", 0, 0, 0);
     if (!withMod) return;
     for (const char* name : {"air", "grass", "dirt", "stone", "bedrock"})
-        new Node(std::string("fernwickvale:") + name, 0, 0, 0);
+        Node::create(std::string("fernwickvale:") + name, 0, 0, 0);
 }
 
 // One letter per row, top to bottom: u a g d s b, '.' for an empty cell.

@@ -25,8 +25,8 @@ std::string saved(Map& map) {
 }  // namespace
 
 TEST(Save, WritesOneLinePerColumnOfSpaceEndedIds) {
-    Node* unknown = new Node("unknown", 0, 0, 0);
-    for (int i = 1; i < 1000; ++i) new Node("m:" + std::to_string(i), 0, 0, 0);
+    Node* unknown = Node::create("unknown", 0, 0, 0);
+    for (int i = 1; i < 1000; ++i) Node::create("m:" + std::to_string(i), 0, 0, 0);
     Map map;
     for (int x = 0; x < 50; ++x)
         for (int y = 0; y < 50; ++y) map.setNode(x, y, unknown);
@@ -47,7 +47,7 @@ TEST(Save, WritesOneLinePerColumnOfSpaceEndedIds) {
 }
 
 TEST(Save, AllUnknownIsExactly5050BytesAndReplacesALongerFile) {
-    Node* unknown = new Node("unknown", 0, 0, 0);
+    Node* unknown = Node::create("unknown", 0, 0, 0);
     Map map;
     for (int x = 0; x < 50; ++x)
         for (int y = 0; y < 50; ++y) map.setNode(x, y, unknown);
