@@ -16,7 +16,8 @@ const int TOKEN_LIMIT = 4;
 }  // namespace
 
 void loadMap(Map* map) {
-    FILE* file = openInput("world/map");
+    InputStream stream = openInput("world/map");
+    FILE* file = stream.get();
     if (file == nullptr) return;
     int x = 0;
     int y = 0;
@@ -38,5 +39,5 @@ void loadMap(Map* map) {
             token[length++] = static_cast<char>(c);
         }
     }
-    fclose(file);
+    warnIfCutShort(file, "world/map");
 }

@@ -2,8 +2,10 @@
 #include "graphics.h"
 #include "load.h"
 #include "map.h"
+#include "standard_streams.h"
 
 int main(int argc, char** argv) {
+    if (!openStandardStreams()) return 1;
     GameInit("CLIENT");
     log("Loading Map");
     Map world;

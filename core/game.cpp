@@ -34,10 +34,10 @@ void loadListedMod(const ModListLine& line) {
 }
 
 void loadModList() {
-    FILE* list = openInput(MOD_LIST_PATH);
+    InputStream list = openInput(MOD_LIST_PATH);
     if (list == nullptr) return;
-    readModList(list, loadListedMod);
-    fclose(list);
+    readModList(list.get(), loadListedMod);
+    warnIfCutShort(list.get(), MOD_LIST_PATH);
 }
 
 }  // namespace

@@ -5,24 +5,46 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "game.h"
 
 namespace {
 
-const char* kindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "a special file";
+InputKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return InputKind::RegularFile;
+    if (S_ISDIR(mode)) return InputKind::Directory;
+    if (S_ISFIFO(mode)) return InputKind::Fifo;
+    if (S_ISCHR(mode)) return InputKind::CharacterDevice;
+    if (S_ISBLK(mode)) return InputKind::BlockDevice;
+    if (S_ISSOCK(mode)) return InputKind::Socket;
+    return InputKind::OtherSpecial;
 }
 
 }  // namespace
 
+const char* kindWords(InputKind kind) {
+    switch (kind) {
+        case InputKind::Unopened: return "a file that cannot be opened";
+        case InputKind::RegularFile: return "a regular file";
+        case InputKind::Directory: return "a directory";
+        case InputKind::Fifo: return "a FIFO";
+        case InputKind::CharacterDevice: return "a character device";
+        case InputKind::BlockDevice: return "a block device";
+        case InputKind::Socket: return "a socket";
+        case InputKind::OtherSpecial: break;
+    }
+    return "a special file";
+}
+
+bool isRefused(InputKind kind) {
+    return kind != InputKind::Unopened && kind != InputKind::RegularFile && kind != InputKind::Directory;
+}
+
 InputOpening openInputQuietly(const std::string& path) {
     InputOpening opening;
-    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting.
+    // O_NONBLOCK keeps the open of a FIFO without a writer from waiting, and
+    // the reads of a regular file that blocks (such as a kernel's trace pipe).
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         opening.error = errno;
@@ -31,23 +53,35 @@ InputOpening openInputQuietly(const std::string& path) {
     struct stat status;
     if (fstat(fd, &status) != 0) {
         opening.error = errno;
-    } else if (S_ISDIR(status.st_mode)) {
-        opening.directory = true;
-    } else if (!S_ISREG(status.st_mode)) {
-        opening.kind = kindOf(status.st_mode);
-    } else {
-        // On a regular file O_NONBLOCK changes nothing; drop it all the same.
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        opening.file = fdopen(fd, "r");
+        close(fd);
+        return opening;
+    }
+    opening.kind = kindOf(status.st_mode);
+    if (opening.kind == InputKind::RegularFile) {
+        opening.file.reset(fdopen(fd, "r"));
         if (opening.file != nullptr) return opening;
         opening.error = errno;
+        opening.kind = InputKind::Unopened;
     }
     close(fd);
     return opening;
 }
 
-FILE* openInput(const std::string& path) {
+InputStream openInput(const std::string& path) {
     InputOpening opening = openInputQuietly(path);
-    if (*opening.kind != '\0') log("Could not read \"" + path + "\": it is " + opening.kind + ", not a regular file", 1);
-    return opening.file;
+    if (isRefused(opening.kind))
+        log("Could not read \"" + path + "\": it is " + kindWords(opening.kind) + ", not a regular file", 1);
+    return std::move(opening.file);
+}
+
+std::string cutShortReason(FILE* stream) {
+    if (!ferror(stream)) return "";
+    int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK) return "it would wait for more input, like a FIFO";
+    return strerror(error != 0 ? error : EIO);
+}
+
+void warnIfCutShort(FILE* stream, const std::string& path) {
+    std::string reason = cutShortReason(stream);
+    if (!reason.empty()) log("Could not read \"" + path + "\" to its end: " + reason, 1);
 }

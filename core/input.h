@@ -1,21 +1,54 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+// Closes the stream when its owner goes away.
+struct CloseStream {
+    void operator()(FILE* stream) const { fclose(stream); }
+};
+using InputStream = std::unique_ptr<FILE, CloseStream>;
+
+// What stands at a path that a program reads.
+enum class InputKind {
+    Unopened,         // it could not be opened (it may be missing)
+    RegularFile,      // read
+    Directory,        // read as empty
+    Fifo,             // the rest are refused: reading them could block or never end
+    CharacterDevice,
+    BlockDevice,
+    Socket,
+    OtherSpecial,
+};
+
+// The words that name a refused kind in messages ("a FIFO", ...).
+const char* kindWords(InputKind kind);
+// A FIFO, a device, a socket or another special file.
+bool isRefused(InputKind kind);
 
 // How an attempt to open a file of outside input for reading ended.
 struct InputOpening {
-    FILE* file = nullptr;     // open for reading when the file is a regular file
-    bool directory = false;   // a directory, which reads as empty
-    const char* kind = "";    // "a FIFO", "a character device", ... when it is neither
-    int error = 0;            // errno when it could not be opened at all
+    InputStream file;                    // open for reading when it is a regular file
+    InputKind kind = InputKind::Unopened;
+    int error = 0;                       // errno when it could not be opened or read
 };
 
 // Opens path for reading without waiting on it: a FIFO, a device or a socket
-// is never read, since it could block the program or never end. Logs nothing.
+// is never read, since it could block the program or never end, and a
+// regular file stays non-blocking, so that a read that would wait ends it
+// instead. Logs nothing.
 InputOpening openInputQuietly(const std::string& path);
 
 // The same for the programs: yields the stream of a regular file, or null for
 // a file that cannot be read. A missing file and a directory are silent;
 // anything else that is not a regular file is refused with one WARNING line.
-FILE* openInput(const std::string& path);
+InputStream openInput(const std::string& path);
+
+// Call right after the read that reached the stream's end: logs one WARNING
+// when that end was a failed read (a file that would wait for more input,
+// or an I/O error) rather than the end of the file.
+void warnIfCutShort(FILE* stream, const std::string& path);
+// The reason of such an end, "" when the file was read to its end. Call
+// right after the read, as errno holds it.
+std::string cutShortReason(FILE* stream);

@@ -76,14 +76,15 @@ std::string modPath(std::string_view name) {
 }
 
 void parseFile(const char* mod) {
-    FILE* file = openInput(modPath(mod));
+    const std::string path = modPath(mod);
+    InputStream file = openInput(path);
     if (file == nullptr) return;
     std::string fullName = std::string(mod) + ":";
     const size_t prefix = fullName.size();
-    readModFile(file, [&](const ModFileLine& line) {
+    readModFile(file.get(), [&](const ModFileLine& line) {
         fullName.resize(prefix);
         fullName += line.name;
         Node::create(fullName, line.colour[0], line.colour[1], line.colour[2]);
     });
-    fclose(file);
+    warnIfCutShort(file.get(), path);
 }

@@ -33,8 +33,8 @@ std::string place(const std::string& path, int line) { return path + ":" + std::
 
 // What an open that did not give a regular file means to the programs.
 std::string notAFile(const InputOpening& opening) {
-    if (opening.directory) return "is a directory";
-    if (*opening.kind != '\0') return std::string("is ") + opening.kind + ", which the programs refuse to read";
+    if (opening.kind == InputKind::Directory) return "is a directory";
+    if (isRefused(opening.kind)) return std::string("is ") + kindWords(opening.kind) + ", which the programs refuse to read";
     if (opening.error == ENOENT) return "does not exist";
     return std::string("cannot be read (") + strerror(opening.error) + ")";
 }
@@ -92,6 +92,14 @@ private:
     int shown = 0, hidden = 0, lastLine = 0;
 };
 
+// Call right after the read that ended: a file whose read failed (one that
+// would wait for more input, or an I/O error) is read only up to there.
+void reportCutShort(FileFindings& report, FILE* file, int line) {
+    std::string reason = cutShortReason(file);
+    if (!reason.empty())
+        report.add(line, "reading stopped here: " + reason + "; the programs read only what came before");
+}
+
 // What one mod file's reading has set so far.
 struct ModFileState {
     std::string mod, path;          // the mod's name, and its file's path as it is
@@ -125,8 +133,9 @@ CheckResult Checker::run() {
         if (list.file == nullptr) {
             report.add(1, std::string(MOD_LIST_PATH) + " " + notAFile(list) + ": no mod is loaded");
         } else {
-            UnendedText unended = readModList(list.file, [&](const ModListLine& line) { checkListLine(report, line); });
-            fclose(list.file);
+            UnendedText unended =
+                readModList(list.file.get(), [&](const ModListLine& line) { checkListLine(report, line); });
+            reportCutShort(report, list.file.get(), result.listedMods + 1);
             if (unended.length > 0) {
                 std::string name = unended.start.substr(0, MOD_NAME_LIMIT);
                 report.add(result.listedMods + 1, "the last line has no line feed at its end, so the mod " +
@@ -187,7 +196,7 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     if (opening.file == nullptr) {
         std::string message =
             "the mod " + quoted(name) + " loads nothing: " + escaped(modPath(name)) + " " + notAFile(opening);
-        if (!opening.directory && *opening.kind == '\0') {
+        if (opening.kind == InputKind::Unopened) {
             std::string suggestion = closestModFile(name, files);
             if (!suggestion.empty()) message += "; did you mean " + quoted(suggestion) + "?";
         }
@@ -195,8 +204,7 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
         return;
     }
     ++result.loadedMods;
-    checkModFile(name, opening.file);
-    fclose(opening.file);
+    checkModFile(name, opening.file.get());
 }
 
 void Checker::checkModFile(const std::string& name, FILE* file) {
@@ -205,6 +213,7 @@ void Checker::checkModFile(const std::string& name, FILE* file) {
     state.path = modPath(name);
     FileFindings report(result.findings, escaped(state.path));
     UnendedText unended = readModFile(file, [&](const ModFileLine& line) { checkModLine(report, state, line); });
+    reportCutShort(report, file, state.lines + 1);
     if (unended.length > 0)
         report.add(state.lines + 1,
                    "the last line " + quoted(unended.start) + (unended.length > unended.start.size() ? "..." : "") +

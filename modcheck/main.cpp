@@ -10,6 +10,7 @@
 #include <string>
 
 #include "check.h"
+#include "standard_streams.h"
 #include "text.h"
 
 namespace {
@@ -52,6 +53,7 @@ void printTable(const CheckResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!openStandardStreams()) return 1;
     if (argc > 2) {
         fprintf(stderr, "modcheck: at most one folder is given\n%s", USAGE);
         return 2;

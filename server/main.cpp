@@ -10,6 +10,7 @@
 #include "map.h"
 #include "mapgen.h"
 #include "save.h"
+#include "standard_streams.h"
 #include "world_folder.h"
 
 namespace {
@@ -34,6 +35,7 @@ bool writeSeed(WorldFolder& world, PendingFile& seed, int value) {
 }  // namespace
 
 int main() {
+    if (!openStandardStreams()) return 1;
     GameInit("SERVER");
     // A file size limit then fails the write (EFBIG) instead of killing the run.
     signal(SIGXFSZ, SIG_IGN);

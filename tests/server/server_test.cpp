@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -239,6 +244,58 @@ TEST(ServerFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_EQ(outcome.output, expected) << title;
         EXPECT_EQ(scratch.read("world/map"), allUnknownMap()) << title;
     }
+}
+
+// Started with its standard descriptors closed (as `server >&-` or some
+// service managers do), the run must not hand them to the files it writes,
+// where its log lines would go. The clock runs here: the preloaded clock
+// library would take the free descriptors first.
+TEST(ServerFaults, ClosedStandardDescriptorsReceiveNothingOfTheWorld) {
+    for (const char* closing : {">&-", "<&- >&- 2>&-"}) {
+        Scratch scratch;
+        scratch.installBundle();
+        Outcome outcome = run({"sh", "-c", std::string("exec \"$0\" ") + closing, SERVER}, scratch.path());
+        EXPECT_EQ(outcome.exitCode, 0) << closing;
+        std::string seed = scratch.read("world/seed");
+        EXPECT_EQ(seed.find_first_not_of("-0123456789"), std::string::npos) << closing << ": " << seed;
+        std::string map = scratch.read("world/map");
+        EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 50) << closing;
+        EXPECT_EQ(map.find_first_not_of("0123456789 \n"), std::string::npos) << closing;
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << closing;
+    }
+}
+
+// A kernel trace pipe is a regular file whose reads wait for trace data. A
+// mod file linked to a private instance's pipe (which nothing writes to) is
+// read as far as it goes without waiting, with one warning, by the server
+// and by modcheck. Needs root to mount the tracing file system.
+TEST(ServerFaults, ARegularFileThatWouldBlockEndsWithAWarning) {
+    Scratch scratch;
+    scratch.installBundle();
+    scratch.makeDirectory("trace");
+    if (geteuid() != 0 || mount("nodev", scratch.at("trace").c_str(), "tracefs", 0, nullptr) != 0)
+        GTEST_SKIP() << "a trace pipe needs root and the tracing file system (mount: " << strerror(errno) << ")";
+    const std::string instance = scratch.at("trace/instances/fernwickvale-test-" + std::to_string(getpid()));
+    if (mkdir(instance.c_str(), 0755) != 0) {
+        umount(scratch.at("trace").c_str());
+        GTEST_SKIP() << "no tracing instance could be made: " << strerror(errno);
+    }
+    ASSERT_EQ(symlink((instance + "/trace_pipe").c_str(), scratch.at("mods/pipe").c_str()), 0);
+    scratch.write("game/mods", "fernwickvale\npipe\n");
+    Outcome server = run({"timeout", "-s", "KILL", "60", SERVER}, scratch.path(), frozenClock());
+    Outcome modcheck = run({"timeout", "-s", "KILL", "60", MODCHECK_PATH}, scratch.path());
+    rmdir(instance.c_str());
+    umount(scratch.at("trace").c_str());
+    EXPECT_EQ(server.exitCode, 0);
+    EXPECT_EQ(server.output,
+              serverLine("Initializing") + serverLine("Loading Mods") +
+                  serverWarning("Could not read \"mods/pipe\" to its end: it would wait for more input, like a FIFO") +
+                  serverLine("Starting") + serverLine("Generating Map") + serverLine("Saving Map"));
+    EXPECT_EQ(scratch.read("world/map"), FIXTURE);
+    EXPECT_EQ(modcheck.exitCode, 1) << modcheck.output;
+    EXPECT_NE(modcheck.output.find("mods/pipe:1: warning: reading stopped here: it would wait for more input"),
+              std::string::npos)
+        << modcheck.output;
 }
 
 TEST(ServerFaults, BinaryAndNulBytesAndLongListsStillGiveTheStandardWorld) {
