@@ -1,0 +1,58 @@
+// The man pages as a reader sees them in a terminal of 80 columns: a command
+// or an option copied from a page must come out whole, so no line may end in
+// a word broken at a hyphen, nor run past the terminal's edge.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+// Every man page kept in packaging/ (a name ending in a section digit).
+std::vector<std::string> manPages() {
+    std::vector<std::string> pages;
+    const std::string folder = std::string(SOURCE_DIR) + "/packaging";
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 2 && name[name.size() - 2] == '.' && name.back() >= '1' && name.back() <= '9')
+                pages.push_back(folder + "/" + name);
+        }
+        closedir(directory);
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+size_t columns(const std::string& line) {
+    // UTF-8 continuation bytes take no column of their own.
+    return std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+}
+
+}  // namespace
+
+TEST(ManPages, BreakNoWordAtAHyphenAndFitIn80Columns) {
+    const std::vector<std::string> pages = manPages();
+    ASSERT_FALSE(pages.empty());
+    const std::string brokenHyphen = "\u2010";  // what groff prints where it breaks a word
+    for (const std::string& page : pages) {
+        Outcome shown = run({"man", "--local-file", page}, "/", {"MANWIDTH=80", "LC_ALL=C.UTF-8", "MANPAGER=cat"});
+        ASSERT_EQ(shown.exitCode, 0) << page;
+        ASSERT_NE(shown.output, "") << page;
+        std::string faults;
+        const std::string& text = shown.output;
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            const bool broken = (line.size() >= brokenHyphen.size() &&
+                                 line.compare(line.size() - brokenHyphen.size(), brokenHyphen.size(), brokenHyphen) == 0) ||
+                                (line.size() >= 2 && line.back() == '-' && isalnum(static_cast<unsigned char>(line[line.size() - 2])));
+            if (broken || columns(line) > 80) faults += line + "\n";
+        }
+        EXPECT_EQ(faults, "") << page << " as shown at 80 columns:\n" << text;
+    }
+}
