@@ -9,6 +9,7 @@
 
 #include "expected_log.h"
 #include "game.h"
+#include "modlist.h"
 #include "mods.h"
 #include "node.h"
 #include "scratch.h"
@@ -67,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "m:air 142 200 240\nm:grass 0 255 0\n"},
         ModFileCase{"CarriageReturnsChangeNothing", "air #8EC8F0\r\ngrass #00ff00\r\n",
                     "m:air 142 200 240\nm:grass 0 255 0\n"},
+        ModFileCase{"ACarriageReturnInsideANameIsAnOrdinaryByte", "a\rb #102030\n", "m:a\rb 16 32 48\n"},
         ModFileCase{"CharactersAfterTheDigitsAreIgnored", "stone #808080:extra\n", "m:stone 128 128 128\n"},
         ModFileCase{"SpaceAfterTheTokenNamesTheNodeAfterIt", "a #102030\nb #405060 \n",
                     "m:a 16 32 48\nm:#405060 16 32 48\n"},
@@ -87,6 +89,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "m:" + LONG_WORD.substr(0, 99) + " 16 32 48\n"},
         ModFileCase{"BinaryBytesRegisterOneNodePerLine", "\x80\xff\x01\x02 \xfe\xfd\n\x1b[31m\n",
                     "m:\x80\xff\x01\x02 0 0 0\nm:\x80\xff\x01\x02 0 1 0\n"}));
+
+// Both readers count every byte after the last line feed and keep the first
+// 100 of them, NUL bytes dropped.
+TEST(UnendedText, BothReadersKeepTheFirst100BytesAfterTheLastLineFeed) {
+    struct Case {
+        std::string after;
+        size_t length;
+        std::string start;
+    } cases[] = {
+        {"", 0, ""},
+        {std::string(100, 'u'), 100, std::string(100, 'u')},
+        {std::string(101, 'u'), 101, std::string(100, 'u')},
+        {std::string("\0\0u", 3) + std::string(150, 'v'), 153, "u" + std::string(99, 'v')},
+    };
+    for (const Case& c : cases) {
+        for (bool modList : {false, true}) {
+            FILE* file = tmpfile();
+            ASSERT_NE(file, nullptr);
+            const std::string content = "a #102030\n" + c.after;
+            fwrite(content.data(), 1, content.size(), file);
+            rewind(file);
+            UnendedText unended = modList ? readModList(file, [](const ModListLine&) {})
+                                          : readModFile(file, [](const ModFileLine&) {});
+            fclose(file);
+            EXPECT_EQ(unended.length, c.length) << (modList ? "list, " : "mod file, ") << c.after.size();
+            EXPECT_EQ(unended.start, c.start) << (modList ? "list, " : "mod file, ") << c.after.size();
+        }
+    }
+}
 
 TEST(ModList, WithoutAListOnlyUnknownIsRegistered) {
     Scratch scratch;

@@ -7,12 +7,15 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,25 @@ int strayEntries(const Scratch& scratch) {
     return count;
 }
 
+// How many processes wait for a lock on the file or folder at path; the
+// kernel lists each waiter with "->".
+size_t lockWaiters(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return 0;
+    char file[64];
+    snprintf(file, sizeof file, "%02x:%02x:%lu", major(status.st_dev), minor(status.st_dev),
+             static_cast<unsigned long>(status.st_ino));
+    std::ifstream locks("/proc/locks");
+    size_t waiters = 0;
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, advisory, mode, pid, id;
+        fields >> number >> arrow >> kind >> advisory >> mode >> pid >> id;
+        waiters += arrow == "->" && id == file;
+    }
+    return waiters;
+}
+
 }  // namespace
 
 TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
@@ -66,16 +88,21 @@ TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
     scratch.installBundle();
     ASSERT_EQ(run({SERVER}, scratch.path(), frozenClock(clocks[0])).exitCode, 0);
     std::mt19937 random(12345);
-    int mismatches = 0, mostStrays = 0;
+    int mismatches = 0, mostStrays = 0, clockLeftovers = 0;
     const int kills = 300;
     std::string previousSeed = scratch.read("world/seed"), previousMap = scratch.read("world/map");
     for (int trial = 0; trial < kills; ++trial) {
         const std::string& clock = clocks[trial % clocks.size()];
+        pid_t killed;
         {
             Child server({SERVER}, scratch.path(), frozenClock(clock), "/dev/null");
+            killed = server.pid();
             // A run takes a few milliseconds; kills land all along it and after it.
             usleep(std::uniform_int_distribution<int>(0, 6000)(random));
         }
+        // What the clock library kept for the killed run would stop a later
+        // process of the same pid from starting.
+        clockLeftovers += access(("/dev/shm/faketime_shm_" + std::to_string(killed)).c_str(), F_OK) == 0;
         std::string seed = scratch.read("world/seed");
         auto known = mapOfSeed.find(seed);
         ASSERT_NE(known, mapOfSeed.end()) << "kill " << trial << " left the seed \"" << seed << "\"";
@@ -98,11 +125,15 @@ TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
     // The next run that reaches the folder's lock removes what a killed one
     // named: at most the two new files and the two they replace.
     EXPECT_LE(mostStrays, 4);
+    EXPECT_EQ(clockLeftovers, 0);
     ASSERT_EQ(run({SERVER}, scratch.path(), frozenClock(clocks[1])).exitCode, 0);
     EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
     EXPECT_EQ(scratch.read("world/map"), mapOfSeed[scratch.read("world/seed")]);
 }
 
+// The servers make their files aside and wait for the folder's lock to put
+// them in place: while the test holds it, every one of them waits and world/
+// keeps what it held; once it is free, they take it one at a time.
 TEST(WorldFiles, ServersRunningAtOnceLeaveASeedAndAMapThatBelongTogether) {
     const std::vector<std::string> clocks = {"2023-11-14 22:13:20", "2030-05-05 05:05:05"};
     std::map<std::string, std::string> mapOfSeed;
@@ -112,7 +143,12 @@ TEST(WorldFiles, ServersRunningAtOnceLeaveASeedAndAMapThatBelongTogether) {
     }
     Scratch scratch;
     scratch.installBundle();
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 5; ++round) {
+        scratch.write("world/seed", "1234");
+        scratch.write("world/map", "old map\n");
+        int folder = open(scratch.at("world").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(flock(folder, LOCK_EX), 0);
         std::vector<pid_t> servers;
         for (int i = 0; i < 16; ++i) {
             pid_t pid = fork();
@@ -123,10 +159,24 @@ TEST(WorldFiles, ServersRunningAtOnceLeaveASeedAndAMapThatBelongTogether) {
             }
             servers.push_back(pid);
         }
-        for (pid_t pid : servers) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        std::vector<int> statuses(servers.size(), -1);
+        size_t ended = 0, waiting = 0;
+        for (int attempt = 0; attempt < 6000 && ended == 0 && waiting < servers.size(); ++attempt) {
+            for (size_t i = 0; i < servers.size(); ++i)
+                if (statuses[i] < 0 && waitpid(servers[i], &statuses[i], WNOHANG) == servers[i]) ++ended;
+            waiting = lockWaiters(scratch.at("world"));
+            if (ended == 0 && waiting < servers.size()) usleep(10000);
+        }
+        EXPECT_EQ(ended, 0u) << "round " << round << ": servers ended while the test held the folder's lock";
+        EXPECT_EQ(waiting, servers.size()) << "round " << round;
+        EXPECT_EQ(scratch.read("world/seed"), "1234") << "round " << round;
+        EXPECT_EQ(scratch.read("world/map"), "old map\n") << "round " << round;
+        // The forked children share the descriptor: closing it would not free the lock.
+        flock(folder, LOCK_UN);
+        close(folder);
+        for (size_t i = 0; i < servers.size(); ++i) {
+            if (statuses[i] < 0) waitpid(servers[i], &statuses[i], 0);
+            EXPECT_TRUE(WIFEXITED(statuses[i]) && WEXITSTATUS(statuses[i]) == 0) << "round " << round;
         }
         std::string seed = scratch.read("world/seed");
         ASSERT_EQ(mapOfSeed.count(seed), 1u) << "round " << round << ": seed \"" << seed << "\"";

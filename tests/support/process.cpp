@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "clock.h"
 #include "scratch.h"
 
 namespace {
@@ -22,6 +23,7 @@ pid_t launch(const std::vector<std::string>& argv, const std::string& cwd,
     if (pid > 0) return pid;
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
+    removeClockState(getpid());
     int in = open("/dev/null", O_RDONLY);
     int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || chdir(cwd.c_str()) != 0) _exit(127);
@@ -35,6 +37,17 @@ pid_t launch(const std::vector<std::string>& argv, const std::string& cwd,
     _exit(127);
 }
 
+// Reaps pid once it has ended (at once when it has not, with block false),
+// removing first what the clock library kept for it. True once reaped.
+bool reap(pid_t pid, int* status, bool block = true) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0 ||
+        info.si_pid != pid)
+        return false;
+    removeClockState(pid);
+    return waitpid(pid, status, 0) == pid;
+}
+
 }  // namespace
 
 Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
@@ -45,7 +58,7 @@ Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
     close(fd);
     pid_t pid = launch(argv, cwd, environment, outputPath);
     int status = 0;
-    waitpid(pid, &status, 0);
+    reap(pid, &status);
     Outcome outcome;
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
@@ -67,14 +80,13 @@ Child::~Child() { stop(); }
 
 bool Child::running() {
     if (reaped) return false;
-    int status;
-    if (waitpid(id, &status, WNOHANG) == id) reaped = true;
+    if (reap(id, nullptr, false)) reaped = true;
     return !reaped;
 }
 
 void Child::stop() {
     if (reaped) return;
     kill(id, SIGKILL);
-    waitpid(id, nullptr, 0);
+    reap(id, nullptr);
     reaped = true;
 }
