@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 1; i < nextid; ++i) {
         Node* node = nodelist[i];
         if (node->name.compare(0, 2, "m:") != 0) propertyFailed("name without its mod: " + node->name);
-        if (node->name.size() > 2 + 99) propertyFailed("name over 99 characters");
+        if (node->name.size() > 2 + WORD_LIMIT)
+            propertyFailed("name over " + std::to_string(WORD_LIMIT) + " characters");
         // Two characters of "%x" give -15 (-F) to 255 (FF).
         for (float component : {node->red, node->green, node->blue})
             if (!(component * 255 >= -15.5f && component * 255 <= 255.5f)) propertyFailed("colour out of range");
