@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,8 +53,9 @@ int strayEntries(const Scratch& scratch) {
     return count;
 }
 
-// How many processes wait for a lock on the file or folder at path; the
-// kernel lists each waiter with "->".
+// How many processes wait for a lock on the file or folder at path. The
+// kernel lists each waiter with "->"; a listing read while locks come and go
+// may show one twice, so each counts once.
 size_t lockWaiters(const std::string& path) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) return 0;
@@ -61,14 +63,14 @@ size_t lockWaiters(const std::string& path) {
     snprintf(file, sizeof file, "%02x:%02x:%lu", major(status.st_dev), minor(status.st_dev),
              static_cast<unsigned long>(status.st_ino));
     std::ifstream locks("/proc/locks");
-    size_t waiters = 0;
+    std::set<std::string> waiters;
     for (std::string line; std::getline(locks, line);) {
         std::istringstream fields(line);
         std::string number, arrow, kind, advisory, mode, pid, id;
         fields >> number >> arrow >> kind >> advisory >> mode >> pid >> id;
-        waiters += arrow == "->" && id == file;
+        if (arrow == "->" && id == file) waiters.insert(pid);
     }
-    return waiters;
+    return waiters.size();
 }
 
 }  // namespace
