@@ -1,14 +1,20 @@
 // The game as installed: `cmake --install` into a scratch prefix, played
-// through its launcher with a scratch home on a private X server.
+// through its launcher with a scratch home on a private X server. Every run
+// goes through dash, with POSIX's utilities and options only (posix_utility
+// stands first in PATH), as a plain POSIX shell would run it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dead_display.h"
 #include "display.h"
 #include "picture.h"
 #include "process.h"
@@ -16,38 +22,105 @@
 
 namespace {
 
+size_t count(const std::string& text, const std::string& part) {
+    size_t found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+    return found;
+}
+
+// Holds every copy that a first run makes until the test opens it, so that
+// the test can act while runs stand between making their staging folder and
+// putting it in place.
+class CopyGate {
+public:
+    explicit CopyGate(const Scratch& scratch, const std::string& name)
+        : folder(scratch.at(name)), bin(scratch.at(name + "-bin")) {
+        scratch.makeDirectory(name);
+        scratch.write(name + "-bin/cp",
+                      "#!/bin/sh\n"
+                      ": > \"" + folder + "/held.$$\"\n"
+                      "while [ -d \"" + folder + "\" ] && [ ! -e \"" + folder + "/open\" ]; do sleep 0.01; done\n"
+                      "PATH=${PATH#*:} exec cp \"$@\"\n");
+        chmod((bin + "/cp").c_str(), 0755);
+    }
+
+    // "PATH=" with the gate first, then the rest of a PATH entry.
+    std::string path(const std::string& entry) const { return "PATH=" + bin + ":" + entry.substr(5); }
+
+    // The process ids of the copies held, once `copies` are held.
+    std::vector<pid_t> waitFor(size_t copies) const {
+        std::vector<pid_t> held;
+        for (int attempt = 0; attempt < 1000 && held.size() < copies; ++attempt) {
+            if (attempt > 0) usleep(10000);
+            held.clear();
+            std::string names = listingOf(folder), name;
+            for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
+                if ((name = names.substr(start, end - start)).compare(0, 5, "held.") == 0)
+                    held.push_back(std::atoi(name.c_str() + 5));
+        }
+        return held;
+    }
+
+    void open() const { fclose(fopen((folder + "/open").c_str(), "w")); }
+
+private:
+    std::string folder, bin;
+};
+
 class Installed : public testing::Test {
 protected:
     void SetUp() override {
         Outcome installed = run({"cmake", "--install", BUILD_DIR, "--prefix", scratch.at("prefix")}, scratch.path());
         ASSERT_EQ(installed.exitCode, 0) << installed.output;
         launcher = scratch.at("prefix/games/fernwickvale");
-        scratch.makeDirectory("home");
-        data = scratch.at("home/.local/share/fernwickvale");
+        scratch.makeDirectory("posix");
+        Outcome linked = run({std::string(SOURCE_DIR) + "/tests/install/posix_utility", "--link", scratch.at("posix")},
+                             scratch.path());
+        ASSERT_EQ(linked.exitCode, 0) << linked.output;
+        posixPath = "PATH=" + scratch.at("posix") + ":" + getenv("PATH");
+        // A name that echo under dash would cut short shows any message of
+        // the launcher that prints a path some other way than as a string.
+        home = scratch.at("ho\\cme");
+        scratch.makeDirectory("ho\\cme");
+        data = home + "/.local/share/fernwickvale";
     }
 
-    // The environment of a player: a home of their own, no data folder set.
-    std::vector<std::string> player(const std::string& display) const {
-        return {"HOME=" + scratch.at("home"), "XDG_DATA_HOME=", "DISPLAY=" + display, SANITIZER_OPTIONS};
+    // The launcher run by dash, whatever /bin/sh is here.
+    std::vector<std::string> launch(const std::vector<std::string>& arguments = {}) const {
+        std::vector<std::string> argv = {"dash", launcher};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
+
+    // The environment of a player: a home of their own, no data folder set;
+    // entries in `changed` take the place of those before them.
+    std::vector<std::string> player(const std::string& display, const std::vector<std::string>& changed = {}) const {
+        std::vector<std::string> environment = {"HOME=" + home, "XDG_DATA_HOME=", "DISPLAY=" + display, posixPath,
+                                                SANITIZER_OPTIONS};
+        environment.insert(environment.end(), changed.begin(), changed.end());
+        return environment;
+    }
+
+    std::unique_ptr<Child> startGame(const VirtualDisplay& display, const std::vector<std::string>& arguments) {
+        return std::make_unique<Child>(withErrors(launch(arguments)), scratch.path(), player(display.name()),
+                                       scratch.at("game-output"));
     }
 
     // Starts the launcher, waits for its window and checks that it shows the
     // world of the data folder in the colours of its mod.
     void expectTheWorldShown(const VirtualDisplay& display, const std::vector<std::string>& arguments = {}) {
-        std::vector<std::string> argv = {launcher};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        Child game(argv, scratch.path(), player(display.name()), scratch.at("game-output"));
+        std::unique_ptr<Child> game = startGame(display, arguments);
         std::string window = display.findWindow("Fernwickvale");
         ASSERT_FALSE(window.empty()) << readFile(scratch.at("game-output"));
         display.moveWindow(window, 0, 0);
         Image expected = expectedPicture(mapIds(readFile(data + "/world/map")),
                                          modColours(readFile(data + "/mods/fernwickvale")), 750, 750);
         EXPECT_EQ(difference(waitForPicture(display, window, expected), expected), "");
-        EXPECT_TRUE(game.running());
+        EXPECT_TRUE(game->running());
     }
 
     Scratch scratch;
-    std::string launcher, data;
+    std::string launcher, posixPath, home, data;
 };
 
 }  // namespace
@@ -56,6 +129,10 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     VirtualDisplay display(scratch.path());
     ASSERT_FALSE(display.name().empty());
     ASSERT_NO_FATAL_FAILURE(expectTheWorldShown(display));
+    EXPECT_NE(readFile(scratch.at("game-output"))
+                  .find("fernwickvale: made your game folder " + data + " (add your mods to mods/"),
+              std::string::npos)
+        << readFile(scratch.at("game-output"));
     EXPECT_EQ(listingOf(data), "game\nmods\nworld\n");
     EXPECT_EQ(listingOf(data + "/world"), "map\nseed\n");
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale"));
@@ -70,6 +147,7 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     }
     ASSERT_NO_FATAL_FAILURE(expectTheWorldShown(display));
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), edited);
+    EXPECT_EQ(readFile(scratch.at("game-output")).find("made your game folder"), std::string::npos);
 
     // --show shows the world made last and makes none.
     const std::string shown = readFile(data + "/world/map"), seed = readFile(data + "/world/seed");
@@ -78,7 +156,7 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     EXPECT_EQ(readFile(data + "/world/seed"), seed);
 
     // --check reads the player's folder.
-    Outcome checked = run({launcher, "--check"}, scratch.path(), player(display.name()));
+    Outcome checked = run(launch({"--check"}), scratch.path(), player(display.name()));
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
     EXPECT_NE(checked.output.find("fernwickvale:air      #FF00FF  mods/fernwickvale:1"), std::string::npos)
         << checked.output;
@@ -86,43 +164,213 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     ASSERT_NE(list, nullptr);
     fputs("fernwickvale\r\n", list);
     fclose(list);
-    checked = run({launcher, "--check"}, scratch.path(), player(display.name()));
+    checked = run(launch({"--check"}), scratch.path(), player(display.name()));
     EXPECT_EQ(checked.exitCode, 1);
     EXPECT_NE(checked.output.find("game/mods:1: warning: "), std::string::npos) << checked.output;
+
+    // Playing shows the same findings before the (black) world.
+    std::unique_ptr<Child> game = startGame(display, {});
+    ASSERT_FALSE(display.findWindow("Fernwickvale").empty()) << readFile(scratch.at("game-output"));
+    const std::string played = readFile(scratch.at("game-output"));
+    EXPECT_NE(played.find("game/mods:1: warning: the mod name \"fernwickvale\\r\" ends in a carriage return"),
+              std::string::npos)
+        << played;
+    EXPECT_NE(played.find("fernwickvale: the mods in " + data + " have problems (above)"), std::string::npos)
+        << played;
 }
 
 TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
+    DeadDisplay dead;
+    ASSERT_FALSE(dead.name().empty());
     // Without a display nothing is made.
-    Outcome headless = run(withErrors({"env", "-u", "DISPLAY", launcher}), scratch.path(), player(":0"));
+    Outcome headless = run(withErrors({"env", "-u", "DISPLAY", "dash", launcher}), scratch.path(), player(dead.name()));
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_NE(headless.output.find("no display to show the window on"), std::string::npos) << headless.output;
     EXPECT_NE(headless.output.find("xvfb-run"), std::string::npos) << headless.output;
     EXPECT_NE(access(data.c_str(), F_OK), 0) << "the folder was made without a display";
 
-    scratch.write("a-file", "");
+    scratch.write("a\\cfile", "");
+    const std::vector<std::string> onAFile = player(dead.name(), {"XDG_DATA_HOME=" + scratch.at("a\\cfile")});
     struct Case {
         const char* title;
-        std::vector<std::string> argv;
+        std::vector<std::string> arguments;
         std::vector<std::string> environment;
         int status;
-        const char* words;
+        std::string words;
     } cases[] = {
-        {"a folder that cannot be created", {launcher}, {"XDG_DATA_HOME=" + scratch.at("a-file"), "DISPLAY=:0"}, 1,
-         "cannot create your game folder"},
-        {"no world yet", {launcher, "--show"}, player(":0"), 1, "there is no world yet"},
-        {"an unknown option", {launcher, "--seed"}, player(":0"), 2, "unknown option --seed"},
+        {"a folder that cannot be created", {}, onAFile, 1,
+         "fernwickvale: cannot create your game folder " + scratch.at("a\\cfile") + "/fernwickvale: "},
+        {"no world yet", {"--show"}, player(dead.name()), 1,
+         "fernwickvale: there is no world yet in " + data + "/world: run fernwickvale"},
+        {"an unknown option", {"--seed"}, player(dead.name()), 2, "fernwickvale: unknown option --seed\nUsage: "},
+        {"--check with more", {"--check", "mods"}, player(dead.name()), 2, "Usage: fernwickvale [--show"},
     };
     for (const Case& c : cases) {
-        Outcome outcome = run(withErrors(c.argv), scratch.path(), c.environment);
+        Outcome outcome = run(withErrors(launch(c.arguments)), scratch.path(), c.environment);
         EXPECT_EQ(outcome.exitCode, c.status) << c.title << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.words), std::string::npos) << c.title << "\n" << outcome.output;
     }
     // A world that cannot be written: the server's ERROR line, then the launcher's word.
-    scratch.makeDirectory("home/.local/share/fernwickvale/world/map");
-    Outcome outcome = run(withErrors({launcher}), scratch.path(), player(":0"));
+    ASSERT_EQ(listingOf(data + "/world"), "");
+    scratch.makeDirectory("ho\\cme/.local/share/fernwickvale/world/map");
+    Outcome outcome = run(withErrors(launch()), scratch.path(), player(dead.name()));
     EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
     EXPECT_NE(outcome.output.find("Could not write \"world/map\": Is a directory"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("the world could not be made"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("fernwickvale: the world could not be made in " + data + "/world (the ERROR"),
+              std::string::npos)
+        << outcome.output;
+}
+
+// Only an absolute folder is a place for the game folder; without one the
+// launcher says which variables failed and makes nothing, not even under the
+// current directory.
+TEST_F(Installed, FindsTheGameFolderOnlyThroughAbsolutePaths) {
+    DeadDisplay dead;
+    ASSERT_FALSE(dead.name().empty());
+    const std::string base = "DISPLAY=" + dead.name();
+    struct Case {
+        const char* title;
+        std::vector<std::string> unset;
+        std::vector<std::string> environment;
+        std::string folder;  // "" when there is no place
+        std::string words;
+    } cases[] = {
+        {"neither set", {"HOME", "XDG_DATA_HOME"}, {}, "", "HOME is not set and XDG_DATA_HOME is not set"},
+        {"HOME unset, XDG_DATA_HOME relative", {"HOME"}, {"XDG_DATA_HOME=data"}, "",
+         "HOME is not set and XDG_DATA_HOME is not an absolute path (data)"},
+        {"HOME empty", {"XDG_DATA_HOME"}, {"HOME="}, "", "HOME is empty and XDG_DATA_HOME is not set"},
+        {"HOME relative", {}, {"HOME=me", "XDG_DATA_HOME="}, "",
+         "HOME is not an absolute path (me) and XDG_DATA_HOME is empty"},
+        {"XDG_DATA_HOME relative, HOME absolute", {}, {"HOME=" + home, "XDG_DATA_HOME=data"}, data, ""},
+        {"XDG_DATA_HOME absolute", {"HOME"}, {"XDG_DATA_HOME=" + scratch.at("xdg")}, scratch.at("xdg/fernwickvale"),
+         ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"--check", "--show"}) {
+            scratch.makeDirectory("cwd");
+            std::vector<std::string> argv = {"env"};
+            for (const std::string& name : c.unset) argv.insert(argv.end(), {"-u", name});
+            for (const std::string& part : launch({mode})) argv.push_back(part);
+            std::vector<std::string> environment = c.environment;
+            environment.insert(environment.end(), {base, posixPath, SANITIZER_OPTIONS});
+            Outcome outcome = run(withErrors(argv), scratch.at("cwd"), environment);
+            const std::string title = std::string(c.title) + ", " + mode + "\n" + outcome.output;
+            if (c.folder.empty()) {
+                EXPECT_EQ(outcome.exitCode, 1) << title;
+                EXPECT_NE(outcome.output.find("fernwickvale: no place for your game folder: " + c.words),
+                          std::string::npos)
+                    << title;
+            } else {
+                EXPECT_EQ(access((c.folder + "/game/mods").c_str(), F_OK), 0) << title;
+            }
+            EXPECT_EQ(scratch.listing("cwd"), "") << title;
+            EXPECT_EQ(run({"rm", "-rf", scratch.at("cwd"), home + "/.local", scratch.at("xdg")}, "/").exitCode, 0);
+        }
+    }
+    // The help still shows, and says why there is no folder.
+    Outcome help = run(withErrors({"env", "-u", "HOME", "dash", launcher, "--help"}), scratch.path(),
+                       {"XDG_DATA_HOME=", posixPath});
+    EXPECT_EQ(help.exitCode, 0) << help.output;
+    EXPECT_NE(help.output.find("Your game folder is not known: HOME is not set and XDG_DATA_HOME is empty:"),
+              std::string::npos)
+        << help.output;
+}
+
+// Runs started together all find no folder; each builds its own and one puts
+// it in place. Each later run starts while the earlier ones hold their staging
+// folders, which it must leave alone.
+TEST_F(Installed, FirstRunsAtOnceAllSucceed) {
+    CopyGate gate(scratch, "gate");
+    const std::vector<std::string> environment = player("", {gate.path(posixPath)});
+    const size_t runs = 4;
+    std::vector<std::unique_ptr<Child>> children;
+    for (size_t i = 0; i < runs; ++i) {
+        children.push_back(std::make_unique<Child>(withErrors(launch({"--check"})), scratch.path(), environment,
+                                                   scratch.at("run-" + std::to_string(i))));
+        ASSERT_EQ(gate.waitFor(i + 1).size(), i + 1) << readFile(scratch.at("run-" + std::to_string(i)));
+    }
+    gate.open();
+    std::string outputs;
+    for (size_t i = 0; i < runs; ++i) {
+        int status = children[i]->wait();
+        const std::string output = readFile(scratch.at("run-" + std::to_string(i)));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find("fernwickvale:air"), std::string::npos) << output;
+        outputs += output;
+    }
+    EXPECT_EQ(count(outputs, "made your game folder"), 1u) << outputs;
+    EXPECT_EQ(listingOf(home + "/.local/share"), "fernwickvale\n");
+    EXPECT_EQ(listingOf(data), "game\nmods\nworld\n");
+    EXPECT_EQ(readFile(data + "/mods/fernwickvale"), readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale"));
+}
+
+// A signal that ends a first run leaves nothing behind; a run killed outright
+// leaves its staging folder, which a later run removes.
+TEST_F(Installed, FirstRunsEndedBySignalsLeaveNoStagingFolders) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string name = "signal-" + std::to_string(signal);
+        CopyGate gate(scratch, name + "-gate");
+        scratch.makeDirectory(name);
+        const std::vector<std::string> environment =
+            player("", {"XDG_DATA_HOME=" + scratch.at(name), gate.path(posixPath)});
+        Child first(withErrors(launch({"--check"})), scratch.path(), environment, scratch.at(name + "-output"));
+        ASSERT_EQ(gate.waitFor(1).size(), 1u) << readFile(scratch.at(name + "-output"));
+        ASSERT_NE(scratch.listing(name), "");
+        kill(first.pid(), signal);
+        gate.open();
+        int status = first.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
+        EXPECT_EQ(scratch.listing(name), "") << signal;
+    }
+
+    CopyGate gate(scratch, "gate");
+    const std::vector<std::string> environment = player("", {gate.path(posixPath)});
+    Child killed(withErrors(launch({"--check"})), scratch.path(), environment, scratch.at("killed-output"));
+    std::vector<pid_t> held = gate.waitFor(1);
+    ASSERT_EQ(held.size(), 1u);
+    Child other(withErrors(launch({"--check"})), scratch.path(), environment, scratch.at("other-output"));
+    ASSERT_EQ(gate.waitFor(2).size(), 2u);
+    // The launcher first, so that it cannot see its copy fail and clean up.
+    killed.stop();
+    kill(held[0], SIGKILL);
+    gate.open();
+    int status = other.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(scratch.at("other-output"));
+    const std::string left = listingOf(home + "/.local/share");
+    ASSERT_EQ(count(left, "\n"), 2u) << left;
+    ASSERT_NE(left.find("fernwickvale\n"), std::string::npos) << left;
+
+    Outcome later = run(withErrors(launch({"--check"})), scratch.path(), player(""));
+    EXPECT_EQ(later.exitCode, 0) << later.output;
+    EXPECT_EQ(listingOf(home + "/.local/share"), "fernwickvale\n");
+}
+
+// The launcher finds its programs from where it lies, however it was started.
+TEST_F(Installed, FindsItsProgramsThroughLinksAndByItsFirstLine) {
+    scratch.makeDirectory("bin");
+    ASSERT_EQ(symlink(launcher.c_str(), scratch.at("bin/absolute").c_str()), 0);
+    ASSERT_EQ(symlink("../prefix/games/fernwickvale", scratch.at("bin/relative").c_str()), 0);
+    ASSERT_EQ(symlink("relative", scratch.at("bin/chained").c_str()), 0);
+    struct Case {
+        std::vector<std::string> argv;
+        std::string cwd;
+    } cases[] = {
+        {{"dash", scratch.at("bin/absolute"), "--check"}, scratch.path()},
+        {{"dash", "bin/relative", "--check"}, scratch.path()},
+        {{"dash", "chained", "--check"}, scratch.at("bin")},
+        {{"dash", "fernwickvale", "--check"}, scratch.at("prefix/games")},
+        {{launcher, "--check"}, scratch.path()},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = run(withErrors(c.argv), c.cwd, player(""));
+        EXPECT_EQ(outcome.exitCode, 0) << c.argv[1] << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("fernwickvale:air"), std::string::npos) << c.argv[1] << "\n" << outcome.output;
+    }
+}
+
+TEST(Launcher, IsPlainPosixShell) {
+    Outcome checked = run({"shellcheck", "-s", "sh", std::string(BUILD_DIR) + "/packaging/fernwickvale"}, "/");
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
 }
 
 // tools/play looks for a display before it installs, builds or writes anything.

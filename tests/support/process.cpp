@@ -80,8 +80,14 @@ Child::~Child() { stop(); }
 
 bool Child::running() {
     if (reaped) return false;
-    if (reap(id, nullptr, false)) reaped = true;
+    if (reap(id, &status, false)) reaped = true;
     return !reaped;
+}
+
+int Child::wait() {
+    if (!reaped) reap(id, &status);
+    reaped = true;
+    return status;
 }
 
 void Child::stop() {

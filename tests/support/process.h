@@ -36,10 +36,13 @@ public:
 
     pid_t pid() const { return id; }
     bool running();
+    // Waits for the process to end and gives its wait status.
+    int wait();
     // Kills the process (if still running) and reaps it.
     void stop();
 
 private:
     pid_t id;
     bool reaped = false;
+    int status = 0;
 };
