@@ -18,18 +18,19 @@ namespace {
 // The seed goes into a pending file of world/, complete and durable before
 // the first draw; it is put in place beside the map, or dropped with it.
 bool writeSeed(WorldFolder& world, PendingFile& seed, int value) {
-    if (!world.open() || !world.begin(seed, "seed")) {
-        log(std::string("Could not open \"world/seed\" for writing: ") + strerror(errno), 2);
+    WorldError error = world.open();
+    if (!error) error = world.begin("seed", seed);
+    if (error) {
+        log(std::string("Could not open \"world/seed\" for writing: ") + strerror(error.error), 2);
         return false;
     }
-    errno = 0;
-    bool written = fprintf(seed.stream, "%d", value) > 0 && WorldFolder::finish(seed);
-    if (!written) {
-        int error = errno != 0 ? errno : EIO;
-        world.discard(seed);
-        log(std::string("Could not write \"world/seed\": ") + strerror(error), 2);
+    error = fprintf(seed.stream(), "%d", value) < 0 ? WorldError{errno, seed.path()} : WorldFolder::finish(seed);
+    if (error) {
+        seed.discard();
+        log("Could not write \"" + error.path + "\": " + strerror(error.error), 2);
+        return false;
     }
-    return written;
+    return true;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 namespace {
 
 const char* const MAP_PATH = "world/map";
-const char* const SEED_PATH = "world/seed";
 
 // Appends id in decimal, as "%d" writes it.
 char* appendId(char* out, int id) {
@@ -29,8 +28,9 @@ char* appendId(char* out, int id) {
     return out;
 }
 
-// Each line is formatted in memory and written at once.
-bool writeCells(FILE* file, Map* map) {
+// Each line is formatted in memory and written at once. Yields errno of a
+// failed write, 0 when every line was written.
+int writeCells(FILE* file, Map* map) {
     for (int x = 0; x < Map::SIZE; ++x) {
         char line[Map::SIZE * 12 + 1];
         char* out = line;
@@ -41,13 +41,23 @@ bool writeCells(FILE* file, Map* map) {
         }
         *out++ = '\n';
         size_t length = static_cast<size_t>(out - line);
-        if (fwrite(line, 1, length, file) != length) return false;
+        if (fwrite(line, 1, length, file) != length) return errno != 0 ? errno : EIO;
     }
-    return true;
+    return 0;
 }
 
-bool fail(const char* path, int error) {
-    log(std::string("Could not write \"") + path + "\": " + strerror(error != 0 ? error : EIO), 2);
+bool fail(const WorldError& error) {
+    log("Could not write \"" + error.path + "\": " + strerror(error.error), 2);
+    return false;
+}
+
+// The new files are in place but the folder that names them may not
+// survive a crash.
+bool failDurable(const WorldError& error, bool withSeed) {
+    std::string files = withSeed ? "\"world/map\" and \"world/seed\"" : "\"world/map\"";
+    log("Could not make " + files + " durable: the folder \"world\" could not be flushed: " + strerror(error.error) +
+            "; the new world is in place, but a crash may lose it",
+        2);
     return false;
 }
 
@@ -55,26 +65,21 @@ bool fail(const char* path, int error) {
 
 bool save(Map* map, WorldFolder& world, PendingFile* seed) {
     PendingFile file;
-    errno = 0;
-    if (!world.begin(file, "map")) {
-        int error = errno;
-        if (seed != nullptr) world.discard(*seed);
-        return fail(MAP_PATH, error);
+    WorldError error = world.begin("map", file);
+    if (!error) {
+        int written = writeCells(file.stream(), map);
+        error = written != 0 ? WorldError{written, file.path()} : WorldFolder::finish(file);
     }
-    if (!writeCells(file.stream, map) || !WorldFolder::finish(file)) {
-        int error = errno;
-        world.discard(file);
-        if (seed != nullptr) world.discard(*seed);
-        return fail(MAP_PATH, error);
-    }
-    const PendingFile* failed = nullptr;
-    bool placed = seed != nullptr ? world.commit({&file, seed}, failed) : world.commit({&file}, failed);
-    if (!placed) return fail(failed == seed ? SEED_PATH : MAP_PATH, errno);
-    return true;
+    // On failure the pending files go when their owners do, and the seed with the map.
+    if (!error) error = seed != nullptr ? world.commit({&file, seed}) : world.commit({&file});
+    if (!error) return true;
+    if (seed != nullptr) seed->discard();
+    if (error.path == "world") return failDurable(error, seed != nullptr);
+    return fail(error);
 }
 
 bool save(Map* map) {
     WorldFolder world;
-    if (!world.open()) return fail(MAP_PATH, errno);
+    if (WorldError error = world.open()) return fail({error.error, MAP_PATH});
     return save(map, world);
 }

@@ -2,7 +2,7 @@
 
 class Map;
 class WorldFolder;
-struct PendingFile;
+class PendingFile;
 
 // Writes the map as world/map: 50 lines, one per column, of 50 ids each
 // followed by a space. The new file is written aside and put in place only

@@ -14,15 +14,17 @@
 namespace {
 
 const char* const FOLDER = "world";
-const int SUFFIX_LENGTH = 6;
+// Temporary names are "." + a world file's name + this + six letters or
+// digits: a pattern that no person picks by chance and that says whose they are.
+const char* const TEMPORARY_MARK = ".fernwickvale-tmp.";
+const size_t SUFFIX_LENGTH = 6;
 
-// The temporary names this program gives: "." + a world file's name + "." +
-// six letters or digits.
 bool isTemporaryName(const char* entry) {
-    for (const char* name : {".map.", ".seed."}) {
-        size_t prefix = std::strlen(name);
-        if (std::strncmp(entry, name, prefix) != 0 || std::strlen(entry) != prefix + SUFFIX_LENGTH) continue;
-        for (const char* c = entry + prefix; *c != '\0'; ++c)
+    for (const char* name : {".map", ".seed"}) {
+        std::string prefix = std::string(name) + TEMPORARY_MARK;
+        if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0 || std::strlen(entry) != prefix.size() + SUFFIX_LENGTH)
+            continue;
+        for (const char* c = entry + prefix.size(); *c != '\0'; ++c)
             if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
         return true;
     }
@@ -33,93 +35,135 @@ bool isTemporaryName(const char* entry) {
 // retries on a clash. It draws nothing from rand, whose sequence makes the world.
 std::string candidateName(const std::string& name) {
     static unsigned long counter = 0;
+    static const unsigned long pid = static_cast<unsigned long>(getpid());
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^
-                          static_cast<unsigned long>(getpid()) * 40503ul ^ ++counter * 2246822519ul;
+    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^ pid * 40503ul ^
+                          ++counter * 2246822519ul;
     const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string result = "." + name + ".";
-    for (int i = 0; i < SUFFIX_LENGTH; ++i, mixed /= 62) result += letters[mixed % 62];
+    std::string result = "." + name + TEMPORARY_MARK;
+    for (size_t i = 0; i < SUFFIX_LENGTH; ++i, mixed /= 62) result += letters[mixed % 62];
     return result;
 }
 
+// Gives a new file the permission bits and the group of the file it replaces.
+// A group the user may not give is no error: the file keeps the user's own.
+bool takeModeOf(int fd, const struct stat& replaced) {
+    if (fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return false;
+    return fchmod(fd, replaced.st_mode & 07777) == 0;
+}
+
+// A file system that cannot flush a folder says so with these.
+bool cannotSyncFolders(int error) { return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP; }
+
 }  // namespace
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        take(other);
+    }
+    return *this;
+}
+
+void PendingFile::take(PendingFile& other) {
+    file = other.file;
+    folder = other.folder;
+    finalName = std::move(other.finalName);
+    temporary = std::move(other.temporary);
+    other.file = nullptr;
+    other.temporary.clear();
+}
+
+void PendingFile::discard() {
+    if (!temporary.empty()) unlinkat(folder, temporary.c_str(), 0);
+    temporary.clear();
+    if (file != nullptr) fclose(file);
+    file = nullptr;
+}
 
 WorldFolder::~WorldFolder() {
     if (folder >= 0) close(folder);
 }
 
-bool WorldFolder::open() {
+WorldError WorldFolder::open() {
     folder = ::open(FOLDER, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return folder >= 0;
+    if (folder < 0) return {errno, FOLDER};
+    return {};
 }
 
 bool WorldFolder::lock() { return flock(folder, LOCK_EX) == 0; }
 
-void WorldFolder::unlock() { flock(folder, LOCK_UN); }
+// Closing the folder at exit releases the lock should this fail.
+void WorldFolder::unlock() { (void)flock(folder, LOCK_UN); }
 
-bool WorldFolder::begin(PendingFile& file, const char* name, bool allowUnnamed) {
-    file.name = name;
-    file.temporary.clear();
-    struct stat existing;
-    if (fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
+WorldError WorldFolder::begin(const char* name, PendingFile& file, bool allowUnnamed) {
+    file = PendingFile();
+    file.folder = folder;
+    file.finalName = name;
+    const WorldError failure{0, file.path()};
+    struct stat replaced;
+    bool replaces = fstatat(folder, name, &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replaces && S_ISDIR(replaced.st_mode)) return {EISDIR, failure.path};
     // An unnamed file is named through /proc when it is complete; without
-    // /proc the file gets its temporary name at once.
+    // /proc the file gets its temporary name at once. An unnamed file needs
+    // no lock of its own: it has a name only while the folder is locked.
     bool unnamed = allowUnnamed && access("/proc/self/fd", F_OK) == 0;
     int fd = unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
     if (fd < 0) {
-        // No unnamed files here: a named one, made and locked while the folder
-        // is locked, so that no other run takes it for a dead run's leftover.
-        if (!lock()) return false;
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            file.temporary = candidateName(name);
-            fd = openat(folder, file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        }
-        if (fd >= 0) flock(fd, LOCK_EX);
-        int error = errno;
-        unlock();
-        if (fd < 0) {
-            file.temporary.clear();
-            errno = error;
-            return false;
-        }
-    } else {
-        flock(fd, LOCK_EX);
+        WorldError error = makeNamed(name, file, fd);
+        if (error) return error;
     }
-    file.stream = fdopen(fd, "w");
-    if (file.stream == nullptr) {
+    if (replaces && S_ISREG(replaced.st_mode) && !takeModeOf(fd, replaced)) {
         int error = errno;
         close(fd);
-        discard(file);
-        errno = error;
-        return false;
+        file.discard();
+        return {error, failure.path};
     }
-    return true;
+    file.file = fdopen(fd, "w");
+    if (file.file == nullptr) {
+        int error = errno;
+        close(fd);
+        file.discard();
+        return {error, failure.path};
+    }
+    return {};
 }
 
-bool WorldFolder::finish(PendingFile& file) {
-    errno = 0;
-    bool done = fflush(file.stream) == 0 && fsync(fileno(file.stream)) == 0;
-    if (!done && errno == 0) errno = EIO;
-    return done;
+// No unnamed files here: a named one, made and locked while the folder is
+// locked, so that no other run takes it for a dead run's leftover.
+WorldError WorldFolder::makeNamed(const char* name, PendingFile& file, int& fd) {
+    if (!lock()) return {errno, file.path()};
+    int error = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.temporary = candidateName(name);
+        fd = openat(folder, file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        error = errno;
+        if (fd >= 0 || error != EEXIST) break;
+    }
+    if (fd < 0) {
+        file.temporary.clear();
+    } else if (flock(fd, LOCK_EX) != 0) {
+        error = errno;
+        close(fd);
+        fd = -1;
+        file.discard();
+    }
+    unlock();
+    if (fd < 0) return {error != 0 ? error : EEXIST, file.path()};
+    return {};
 }
 
-void WorldFolder::discard(PendingFile& file) {
-    if (!file.temporary.empty()) unlinkat(folder, file.temporary.c_str(), 0);
-    file.temporary.clear();
-    if (file.stream != nullptr) fclose(file.stream);
-    file.stream = nullptr;
+WorldError WorldFolder::finish(PendingFile& file) {
+    if (fflush(file.file) != 0 || fsync(fileno(file.file)) != 0) return {errno != 0 ? errno : EIO, file.path()};
+    return {};
 }
 
 bool WorldFolder::giveTemporaryName(PendingFile& file) {
     if (!file.temporary.empty()) return true;
-    std::string link = "/proc/self/fd/" + std::to_string(fileno(file.stream));
+    std::string link = "/proc/self/fd/" + std::to_string(fileno(file.file));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = candidateName(file.name);
+        std::string candidate = candidateName(file.finalName);
         if (linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             file.temporary = candidate;
             return true;
@@ -129,42 +173,58 @@ bool WorldFolder::giveTemporaryName(PendingFile& file) {
     return false;
 }
 
-bool WorldFolder::commit(std::initializer_list<PendingFile*> files, const PendingFile*& failed) {
-    failed = nullptr;
-    if (!lock()) {
-        failed = *files.begin();
-        int error = errno;
-        for (PendingFile* file : files) discard(*file);
-        errno = error;
-        return false;
-    }
+WorldError WorldFolder::commit(std::initializer_list<PendingFile*> files) {
+    if (!lock()) return {errno, (*files.begin())->path()};
     removeStaleTemporaries();
     // Every new file gets its name, and every file it replaces a second name,
     // before the first rename: a rename that frees a file's data takes much
     // longer than one that does not, and the renames are the only moment at
-    // which a kill can part the files.
-    std::vector<std::string> replaced;
+    // which a kill can part the files. The second names also let a failed
+    // rename take back those before it.
+    WorldError failure;
+    std::vector<std::string> second;
     for (PendingFile* file : files) {
-        if (failed == nullptr && !giveTemporaryName(*file)) failed = file;
-        std::string second = candidateName(file->name);
-        if (failed == nullptr && linkat(folder, file->name.c_str(), folder, second.c_str(), 0) == 0)
-            replaced.push_back(second);
+        second.emplace_back();
+        if (!giveTemporaryName(*file)) {
+            failure = {errno, file->path()};
+            break;
+        }
+        std::string candidate = candidateName(file->finalName);
+        if (linkat(folder, file->finalName.c_str(), folder, candidate.c_str(), 0) == 0) {
+            second.back() = candidate;
+        } else if (errno != ENOENT) {
+            failure = {errno, file->path()};
+            break;
+        }
     }
+    size_t placed = 0;
     for (PendingFile* file : files) {
-        if (failed != nullptr) break;
-        if (renameat(folder, file->temporary.c_str(), folder, file->name.c_str()) != 0)
-            failed = file;
-        else
-            file->temporary.clear();
+        if (failure) break;
+        if (renameat(folder, file->temporary.c_str(), folder, file->finalName.c_str()) != 0) {
+            failure = {errno, file->path()};
+            break;
+        }
+        file->temporary.clear();
+        ++placed;
     }
-    int error = errno;
-    // The names are durable once the folder is; the files are in place either way.
-    if (failed == nullptr) fsync(folder);
-    for (const std::string& name : replaced) unlinkat(folder, name.c_str(), 0);
-    for (PendingFile* file : files) discard(*file);
+    if (failure) {
+        // Takes back what was put in place, last first: the file it replaced
+        // gets its name again, or the name goes where there was none.
+        for (size_t i = placed; i-- > 0;) {
+            const std::string& name = files.begin()[i]->finalName;
+            if (second[i].empty())
+                unlinkat(folder, name.c_str(), 0);
+            else if (renameat(folder, second[i].c_str(), folder, name.c_str()) == 0)
+                second[i].clear();
+        }
+    } else if (fsync(folder) != 0 && !cannotSyncFolders(errno)) {
+        failure = {errno, FOLDER};
+    }
+    for (const std::string& name : second)
+        if (!name.empty()) unlinkat(folder, name.c_str(), 0);
+    for (PendingFile* file : files) file->discard();
     unlock();
-    errno = error;
-    return failed == nullptr;
+    return failure;
 }
 
 // Runs with the folder locked, when no live run is between naming a file and

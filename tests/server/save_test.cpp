@@ -62,31 +62,34 @@ TEST(Save, AllUnknownIsExactly5050BytesAndReplacesALongerFile) {
 
 // Where the file system makes no unnamed files, a pending file has a
 // temporary name from the start, locked so that no other run removes it.
+// Its owner discards it unless it is put in place.
 TEST(WorldFolder, WithoutUnnamedFilesAPendingFileHasALockedTemporaryName) {
     Scratch scratch;
     scratch.makeDirectory("world");
     ASSERT_EQ(chdir(scratch.path().c_str()), 0);
     WorldFolder world;
-    ASSERT_TRUE(world.open());
+    ASSERT_FALSE(world.open());
     for (bool kept : {false, true}) {
-        PendingFile file;
-        ASSERT_TRUE(world.begin(file, "seed", false));
-        ASSERT_EQ(file.temporary.size(), std::string(".seed.XXXXXX").size());
-        EXPECT_EQ(scratch.listing("world"), file.temporary + "\n");
-        int other = open(scratch.at("world/" + file.temporary).c_str(), O_RDONLY);
-        ASSERT_GE(other, 0);
-        EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the pending file is not locked";
-        close(other);
-        fputs("42", file.stream);
-        ASSERT_TRUE(WorldFolder::finish(file));
-        if (!kept) {
-            world.discard(file);
-            EXPECT_EQ(scratch.listing("world"), "");
-            continue;
+        {
+            PendingFile file;
+            ASSERT_FALSE(world.begin("seed", file, false));
+            ASSERT_EQ(file.temporaryName().size(), std::string(".seed.fernwickvale-tmp.XXXXXX").size());
+            EXPECT_EQ(scratch.listing("world"), file.temporaryName() + "\n");
+            int other = open(scratch.at("world/" + file.temporaryName()).c_str(), O_RDONLY);
+            ASSERT_GE(other, 0);
+            EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the pending file is not locked";
+            close(other);
+            fputs("42", file.stream());
+            ASSERT_FALSE(WorldFolder::finish(file));
+            // Moved, the file stays pending under its new owner.
+            PendingFile owner = std::move(file);
+            EXPECT_EQ(scratch.listing("world"), owner.temporaryName() + "\n");
+            if (kept) {
+                ASSERT_FALSE(world.commit({&owner}));
+                EXPECT_EQ(scratch.read("world/seed"), "42");
+            }
         }
-        const PendingFile* failed = nullptr;
-        ASSERT_TRUE(world.commit({&file}, failed));
-        EXPECT_EQ(scratch.listing("world"), "seed\n");
-        EXPECT_EQ(scratch.read("world/seed"), "42");
+        // A pending file that goes away without being put in place leaves nothing.
+        EXPECT_EQ(scratch.listing("world"), kept ? "seed\n" : "");
     }
 }

@@ -221,20 +221,24 @@ TEST(WorldFiles, LinksAndFifosAtTheWorldFilesAreReplacedNotWrittenThrough) {
 TEST(WorldFiles, TemporaryNamesOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
     Scratch scratch;
     scratch.installBundle();
-    scratch.write("world/.map.dead01", "partial");
-    scratch.write("world/.seed.Dead02", "17");
-    scratch.write("world/.map.live01", "being written");
-    // Names that are not this program's temporary names stay whatever they are.
-    scratch.write("world/.gitkeep", "");
-    scratch.write("world/.map.toolong1", "");
-    scratch.write("world/notes", "mine");
+    scratch.write("world/.map.fernwickvale-tmp.dead01", "partial");
+    scratch.write("world/.seed.fernwickvale-tmp.Dead02", "17");
+    scratch.write("world/.map.fernwickvale-tmp.live01", "being written");
+    // Names that are not this program's temporary names stay whatever they
+    // are, such as a player's own copies.
+    const std::string others[] = {".gitkeep", ".map.backup", ".map.saved1", ".seed.old123",
+                                   ".map.fernwickvale-tmp.toolong", ".map.fernwickvale-tmp.", "notes"};
+    for (const std::string& name : others) scratch.write("world/" + name, "mine");
     // A live run holds a lock on the file it writes.
-    int live = open(scratch.at("world/.map.live01").c_str(), O_RDONLY);
+    int live = open(scratch.at("world/.map.fernwickvale-tmp.live01").c_str(), O_RDONLY);
     ASSERT_GE(live, 0);
     ASSERT_EQ(flock(live, LOCK_EX), 0);
     ASSERT_EQ(run({SERVER}, scratch.path(), frozenClock()).exitCode, 0);
     close(live);
-    EXPECT_EQ(scratch.listing("world"), ".gitkeep\n.map.live01\n.map.toolong1\nmap\nnotes\nseed\n");
+    EXPECT_EQ(scratch.listing("world"),
+              ".gitkeep\n.map.backup\n.map.fernwickvale-tmp.\n.map.fernwickvale-tmp.live01\n"
+              ".map.fernwickvale-tmp.toolong\n.map.saved1\n.seed.old123\nmap\nnotes\nseed\n");
+    for (const std::string& name : others) EXPECT_EQ(scratch.read("world/" + name), "mine") << name;
 }
 
 // Needs root to mount a small file system; skipped otherwise.
