@@ -18,6 +18,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
@@ -239,6 +241,49 @@ TEST(WorldFiles, TemporaryNamesOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
               ".gitkeep\n.map.backup\n.map.fernwickvale-tmp.\n.map.fernwickvale-tmp.live01\n"
               ".map.fernwickvale-tmp.toolong\n.map.saved1\n.seed.old123\nmap\nnotes\nseed\n");
     for (const std::string& name : others) EXPECT_EQ(scratch.read("world/" + name), "mine") << name;
+}
+
+// A player's choice of mode and group for the world files survives the
+// replacement; new files get the usual 0666 less the umask.
+TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
+    // As root any group will do; otherwise one the user belongs to.
+    gid_t group = 12345;
+    if (geteuid() != 0) {
+        gid_t groups[64];
+        int count = getgroups(64, groups);
+        group = getegid();
+        for (int i = 0; i < count; ++i)
+            if (groups[i] != getegid()) group = groups[i];
+    }
+    struct Case {
+        const char* title;
+        mode_t seedMode, mapMode;  // 0: no file before the run
+        mode_t expectedSeed, expectedMap;
+    } cases[] = {
+        {"private files", 0600, 0640, 0600, 0640},
+        {"no files before", 0, 0, 0644, 0644},
+        {"one file before", 0, 0604, 0644, 0604},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        scratch.installBundle();
+        for (auto [name, mode] : {std::pair{"world/seed", c.seedMode}, std::pair{"world/map", c.mapMode}}) {
+            if (mode == 0) continue;
+            scratch.write(name, "old");
+            ASSERT_EQ(chmod(scratch.at(name).c_str(), mode), 0);
+            ASSERT_EQ(chown(scratch.at(name).c_str(), static_cast<uid_t>(-1), group), 0) << strerror(errno);
+        }
+        Outcome outcome = run({"sh", "-c", "umask 022; exec \"$0\"", SERVER}, scratch.path(), frozenClock());
+        EXPECT_EQ(outcome.exitCode, 0) << c.title;
+        for (auto [name, before, expected] : {std::tuple{"world/seed", c.seedMode, c.expectedSeed},
+                                              std::tuple{"world/map", c.mapMode, c.expectedMap}}) {
+            struct stat status;
+            ASSERT_EQ(stat(scratch.at(name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, expected) << c.title << ": " << name;
+            EXPECT_EQ(status.st_gid, before == 0 ? getegid() : group) << c.title << ": " << name;
+        }
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
+    }
 }
 
 // Needs root to mount a small file system; skipped otherwise.

@@ -1,0 +1,305 @@
+// Every system call of the server's save, from opening world/ to its exit,
+// made to fail or to be the moment the server is killed, one at a time, in a
+// folder that holds an older world. The calls are those of a traced clean
+// run, so a call that the save starts to make is covered at once. These runs
+// see the real clock: the clock library's start-up makes calls that depend
+// on what earlier processes left, so the calls could not be counted alike
+// from run to run. What a seed makes comes from a run at that clock.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <ctime>
+#include <cstring>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "clock.h"
+#include "expected_log.h"
+#include "process.h"
+#include "scratch.h"
+#include "system_calls.h"
+
+namespace {
+
+const std::string SERVER = SERVER_PATH;
+const char* const OLD_CLOCK = "2030-05-05 05:05:05";
+
+struct World {
+    std::string seed, map;
+    bool operator==(const World& other) const { return seed == other.seed && map == other.map; }
+};
+
+// The world each clock gives, from a run of its own.
+World worldOf(const std::string& clock) {
+    Scratch scratch;
+    scratch.installBundle();
+    EXPECT_EQ(run({SERVER}, scratch.path(), frozenClock(clock)).exitCode, 0) << clock;
+    return {scratch.read("world/seed"), scratch.read("world/map")};
+}
+
+const World OLD = worldOf(OLD_CLOCK);
+
+bool isNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
+}
+
+// The world a seed makes.
+const World& worldOfSeed(const std::string& seed) {
+    static std::map<std::string, World> known;
+    auto found = known.find(seed);
+    if (found != known.end()) return found->second;
+    time_t clock = std::stol(seed);
+    tm parts{};
+    gmtime_r(&clock, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return known[seed] = worldOf(text);
+}
+
+// A seed and the map that it makes, made by a run after the old world.
+bool isNew(const World& world) {
+    return isNumber(world.seed) && world.seed != OLD.seed && world == worldOfSeed(world.seed);
+}
+
+// Unnamed files, or the named files of a system without /proc (its check
+// made to fail).
+enum class Mode { Unnamed, Named };
+
+// A folder holding the old world, ready for a run.
+struct Folder {
+    Scratch scratch;
+    Folder() {
+        scratch.installBundle();
+        scratch.write("world/seed", OLD.seed);
+        scratch.write("world/map", OLD.map);
+    }
+    World world() const { return {scratch.read("world/seed"), scratch.read("world/map")}; }
+};
+
+// The faults that put the run in the mode, found in its clean trace.
+std::vector<Fault> modeFaults(Mode mode, const std::vector<SystemCall>& clean) {
+    if (mode == Mode::Unnamed) return {};
+    std::vector<int> checks;
+    for (const SystemCall& call : clean)
+        if (call.name == "access" && call.line.find("\"/proc/self/fd\"") != std::string::npos)
+            checks.push_back(call.occurrence);
+    EXPECT_FALSE(checks.empty()) << "the save no longer asks whether /proc is there";
+    if (checks.empty()) return {};
+    return {{"access", std::to_string(checks.front()) + ".." + std::to_string(checks.back()), "error=ENOENT"}};
+}
+
+struct Trace {
+    std::vector<Fault> mode;
+    std::vector<SystemCall> calls;  // the whole clean run
+    size_t saveStart = 0;           // index of the call that opens world/
+};
+
+Trace cleanTrace(Mode mode) {
+    Trace trace;
+    Folder folder;
+    trace.mode = modeFaults(mode, runTraced({SERVER}, folder.scratch.path(), {}, {}, true).calls);
+    Folder again;
+    TracedRun clean = runTraced({SERVER}, again.scratch.path(), {}, trace.mode, true);
+    trace.calls = clean.calls;
+    EXPECT_EQ(clean.outcome.exitCode, 0);
+    EXPECT_TRUE(isNew(again.world()));
+    while (trace.saveStart < trace.calls.size() &&
+           !(trace.calls[trace.saveStart].name == "openat" &&
+             trace.calls[trace.saveStart].line.find("\"world\", O_RDONLY") != std::string::npos))
+        ++trace.saveStart;
+    EXPECT_LT(trace.saveStart, trace.calls.size()) << "no call opens world/";
+    return trace;
+}
+
+// Calls in the save's stretch that are not the save's: running out of memory
+// is not a failure it handles, and the exit ends it.
+bool isSaveCall(const SystemCall& call) {
+    static const std::set<std::string> others = {"exit_group", "mmap", "munmap", "mremap", "brk", "mprotect",
+                                                 "madvise"};
+    return others.count(call.name) == 0;
+}
+
+bool isFolder(const SystemCall& call) {
+    std::string path = descriptorPath(call);
+    return path.size() >= 6 && path.compare(path.size() - 6, 6, "/world") == 0;
+}
+
+// The errors each call is made to fail with.
+std::vector<std::string> errorsFor(const SystemCall& call) {
+    if (call.name == "fsync") return {"EIO", "EINVAL"};
+    if (call.name == "write") return {"EIO", "ENOSPC"};
+    return {"EIO"};
+}
+
+// What a failure of some calls must give, whatever else the save does.
+enum class Expected { Either, OldWorldAndError, NewWorldAndError, NewWorld };
+
+Expected expectedAfter(const SystemCall& call, const std::string& error) {
+    // A file that may not be on the disk, a lock not held, a name not given.
+    bool keepsOld = (call.name == "fsync" && !isFolder(call)) ||
+                    (call.name == "flock" && call.line.find(", LOCK_EX)") != std::string::npos) ||
+                    (call.name.rfind("rename", 0) == 0 &&
+                     (call.line.find("\"map\")") != std::string::npos || call.line.find("\"seed\")") != std::string::npos));
+    if (keepsOld) return Expected::OldWorldAndError;
+    // The new names are in place; whether they last a crash is not known,
+    // unless the file system cannot flush a folder at all.
+    if (call.name == "fsync") return error == "EINVAL" ? Expected::NewWorld : Expected::NewWorldAndError;
+    return Expected::Either;
+}
+
+std::string describe(const SystemCall& call, const std::string& action) {
+    return call.name + " #" + std::to_string(call.occurrence) + " (" + call.line + ") with " + action;
+}
+
+// After any run, the next clean one leaves the seed, the map and nothing else.
+void expectNextRunTidies(const Folder& folder, const std::string& title) {
+    Outcome next = run({SERVER}, folder.scratch.path());
+    EXPECT_EQ(next.exitCode, 0) << title;
+    EXPECT_EQ(folder.scratch.listing("world"), "map\nseed\n") << title;
+    EXPECT_TRUE(isNew(folder.world())) << title;
+}
+
+class SaveFaults : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        std::string reason;
+        if (!tracingWorks(reason)) GTEST_SKIP() << reason;
+    }
+};
+
+// What no failure shows: each file is flushed to the disk after its last
+// write and before it gets its final name, the names change only while
+// world/ is locked, and world/ is flushed after the last of them.
+TEST_P(SaveFaults, EachFileIsDurableBeforeItsNameAndTheNamesChangeUnderTheFolderLock) {
+    Trace trace = cleanTrace(GetParam());
+    const std::regex linked("^linkat\\(.*\"/proc/self/fd/([0-9]+)\", [0-9]+<[^>]*>, \"([^\"]+)\"");
+    const std::regex created("^openat\\([0-9]+<[^>]*>, \"([^\"]+)\", [^)]*O_CREAT[^)]*\\) = ([0-9]+)");
+    const std::regex renamed("^renameat2?\\([0-9]+<[^>]*>, \"([^\"]+)\", [0-9]+<[^>]*>, \"(map|seed)\"");
+    std::map<std::string, int> descriptorOfName;
+    std::map<int, bool> durable;  // by descriptor: flushed since its last write
+    bool locked = false, flushedSinceRename = true;
+    std::set<std::string> placed;
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
+        const SystemCall& call = trace.calls[i];
+        std::smatch match;
+        int fd = descriptorOf(call);
+        if (std::regex_search(call.line, match, linked))
+            descriptorOfName[match[2]] = std::stoi(match[1]);
+        else if (std::regex_search(call.line, match, created))
+            descriptorOfName[match[1]] = std::stoi(match[2]);
+        else if (call.name == "write")
+            durable[fd] = false;
+        else if (call.name == "fsync" && isFolder(call))
+            flushedSinceRename = true;
+        else if (call.name == "fsync")
+            durable[fd] = true;
+        else if (call.name == "flock" && isFolder(call)) {
+            bool unlocking = call.line.find("LOCK_UN") != std::string::npos;
+            EXPECT_TRUE(!unlocking || flushedSinceRename) << "world/ unlocked before it was flushed: " << call.line;
+            locked = !unlocking;
+        } else if (std::regex_search(call.line, match, renamed)) {
+            EXPECT_TRUE(locked) << "a name changed while world/ was not locked: " << call.line;
+            auto named = descriptorOfName.find(match[1]);
+            ASSERT_NE(named, descriptorOfName.end()) << "no file known by " << match[1];
+            EXPECT_TRUE(durable[named->second]) << "named before it was durable: " << call.line;
+            placed.insert(match[2]);
+            flushedSinceRename = false;
+        }
+    }
+    EXPECT_EQ(placed, (std::set<std::string>{"map", "seed"}));
+    EXPECT_TRUE(flushedSinceRename) << "world/ was not flushed after the last rename";
+}
+
+TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
+    Trace trace = cleanTrace(GetParam());
+    int injected = 0;
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
+        const SystemCall& call = trace.calls[i];
+        if (!isSaveCall(call) || (GetParam() == Mode::Named && call.name == "access")) continue;
+        for (const std::string& error : errorsFor(call)) {
+            const std::string title = describe(call, error);
+            Folder folder;
+            std::vector<Fault> faults = trace.mode;
+            faults.push_back({call.name, std::to_string(call.occurrence), "error=" + error});
+            Outcome outcome = runTraced({SERVER}, folder.scratch.path(), {}, faults).outcome;
+            ++injected;
+            ASSERT_EQ(outcome.signal, 0) << title;
+            ASSERT_TRUE(outcome.exitCode == 0 || outcome.exitCode == 1) << title << ": " << outcome.exitCode;
+            World world = folder.world();
+            EXPECT_TRUE(world == OLD || isNew(world)) << title << ": a parted or partial world";
+            Expected expected = expectedAfter(call, error);
+            if (expected == Expected::OldWorldAndError) {
+                EXPECT_EQ(world, OLD) << title;
+            } else if (expected != Expected::Either) {
+                EXPECT_TRUE(isNew(world)) << title;
+            }
+            if (outcome.exitCode == 0) {
+                EXPECT_TRUE(expected == Expected::Either || expected == Expected::NewWorld)
+                    << title << ": reported as a success";
+                EXPECT_TRUE(isNew(world)) << title << ": exit 0 without the new world";
+            } else {
+                EXPECT_NE(expected, Expected::NewWorld) << title << ": reported as a failure";
+                std::string reason = strerror(error == "EIO" ? EIO : error == "EINVAL" ? EINVAL : ENOSPC);
+                std::regex line("\x1b\\[31m\x1b\\[1mERROR\\[SERVER\\]: [^\n]*\"world/(seed|map)\"[^\n]*: " + reason +
+                                "[^\n]*\n");
+                EXPECT_TRUE(std::regex_search(outcome.output, line))
+                    << title << ": no ERROR line naming the file and the reason in\n"
+                    << outcome.output;
+            }
+            expectNextRunTidies(folder, title);
+        }
+    }
+    EXPECT_GT(injected, 20);
+}
+
+// A kill as a call starts: before the map's rename the old world stays,
+// after the seed's the new one is whole, and only between the two can the
+// new map stand beside the old seed.
+TEST_P(SaveFaults, AKillAtEveryCallLeavesTheOldWorldTheNewOneOrTheNewMapBesideTheOldSeed) {
+    Trace trace = cleanTrace(GetParam());
+    size_t mapRename = 0, seedRename = 0;
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
+        const std::string& line = trace.calls[i].line;
+        if (trace.calls[i].name.rfind("rename", 0) != 0) continue;
+        if (line.find("\"map\")") != std::string::npos) mapRename = i;
+        if (line.find("\"seed\")") != std::string::npos) seedRename = i;
+    }
+    ASSERT_GT(mapRename, 0u);
+    ASSERT_GT(seedRename, 0u);
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
+        const SystemCall& call = trace.calls[i];
+        if (!isSaveCall(call) || (GetParam() == Mode::Named && call.name == "access")) continue;
+        const std::string title = describe(call, "SIGKILL");
+        Folder folder;
+        std::vector<Fault> faults = trace.mode;
+        faults.push_back({call.name, std::to_string(call.occurrence), "signal=KILL"});
+        time_t before = time(nullptr);
+        TracedRun killed = runTraced({SERVER}, folder.scratch.path(), {}, faults);
+        time_t after = time(nullptr);
+        EXPECT_EQ(killed.outcome.signal, SIGKILL) << title;
+        World world = folder.world();
+        if (i <= mapRename) {
+            EXPECT_EQ(world, OLD) << title;
+        } else if (i <= seedRename) {
+            bool newMap = false;
+            for (time_t clock = before; clock <= after; ++clock)
+                newMap = newMap || world.map == worldOfSeed(std::to_string(static_cast<int>(clock))).map;
+            EXPECT_TRUE(world.seed == OLD.seed && newMap) << title << ": not the new map beside the old seed";
+        } else {
+            EXPECT_TRUE(isNew(world)) << title;
+        }
+        expectNextRunTidies(folder, title);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveFaults, ::testing::Values(Mode::Unnamed, Mode::Named),
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                             return info.param == Mode::Unnamed ? "Unnamed" : "NamedWithoutProc";
+                         });
+
+}  // namespace

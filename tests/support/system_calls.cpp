@@ -1,0 +1,72 @@
+#include "system_calls.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "scratch.h"
+
+namespace {
+
+std::vector<SystemCall> parseTrace(const std::string& text) {
+    std::vector<SystemCall> calls;
+    std::map<std::string, int> seen;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t open = line.find('(');
+        if (open == 0 || open == std::string::npos) continue;
+        std::string name = line.substr(0, open);
+        bool identifier = true;
+        for (char c : name) identifier = identifier && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!identifier) continue;  // signals and exits
+        calls.push_back({name, ++seen[name], line});
+    }
+    return calls;
+}
+
+}  // namespace
+
+TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd,
+                    const std::vector<std::string>& environment, const std::vector<Fault>& faults,
+                    bool recordCalls) {
+    Scratch traces;
+    std::vector<std::string> command = {STRACE_PATH, "-qq", "-y", "-o", traces.at("trace")};
+    for (const std::string& entry : environment) command.insert(command.end(), {"-E", entry});
+    // Only the calls that a fault names are stopped at, unless all are recorded.
+    std::string traced;
+    for (const Fault& fault : faults) {
+        command.insert(command.end(), {"-e", "inject=" + fault.call + ":" + fault.action + ":when=" + fault.occurrences});
+        traced += (traced.empty() ? "" : ",") + fault.call;
+    }
+    if (!recordCalls) command.insert(command.end(), {"-e", "trace=" + (traced.empty() ? "none" : traced)});
+    command.push_back("--");
+    command.insert(command.end(), argv.begin(), argv.end());
+    TracedRun result;
+    result.outcome = run(command, cwd);
+    if (recordCalls) result.calls = parseTrace(readFile(traces.at("trace")));
+    return result;
+}
+
+int descriptorOf(const SystemCall& call) {
+    size_t at = call.name.size() + 1;
+    if (at >= call.line.size() || !std::isdigit(static_cast<unsigned char>(call.line[at]))) return -1;
+    return std::atoi(call.line.c_str() + at);
+}
+
+std::string descriptorPath(const SystemCall& call) {
+    size_t open = call.line.find('<', call.name.size());
+    size_t close = call.line.find('>', open);
+    if (descriptorOf(call) < 0 || open == std::string::npos || close == std::string::npos) return "";
+    return call.line.substr(open + 1, close - open - 1);
+}
+
+bool tracingWorks(std::string& reason) {
+    Outcome outcome = run({STRACE_PATH, "-qq", "-o", "/dev/null", "true"}, "/");
+    if (outcome.exitCode == 0) return true;
+    reason = "strace cannot trace programs here (exit status " + std::to_string(outcome.exitCode) + ")";
+    return false;
+}
