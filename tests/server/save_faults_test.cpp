@@ -9,13 +9,12 @@
 
 #include <signal.h>
 
-#include <ctime>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "clock.h"
@@ -136,6 +135,38 @@ std::vector<std::string> errorsFor(const SystemCall& call) {
     return {"EIO"};
 }
 
+// The strings in double quotes on a line of the trace.
+std::vector<std::string> quotedIn(const std::string& line) {
+    std::vector<std::string> found;
+    for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
+        size_t close = line.find('"', open + 1);
+        if (close == std::string::npos) break;
+        found.push_back(line.substr(open + 1, close - open - 1));
+        open = close;
+    }
+    return found;
+}
+
+// The number a call returned.
+int resultOf(const SystemCall& call) {
+    size_t at = call.line.rfind(") = ");
+    return at == std::string::npos ? -1 : std::atoi(call.line.c_str() + at + 4);
+}
+
+// An ERROR line that names a world file and gives the reason.
+bool hasErrorLine(const std::string& output, const std::string& reason) {
+    const std::string start = "\x1b[31m\x1b[1mERROR[SERVER]: ";
+    for (size_t at = 0; at < output.size(); at = output.find('\n', at) + 1) {
+        std::string line = output.substr(at, output.find('\n', at) - at);
+        if (line.rfind(start, 0) == 0 &&
+            (line.find("\"world/map\"") != std::string::npos || line.find("\"world/seed\"") != std::string::npos) &&
+            line.find(": " + reason) != std::string::npos)
+            return true;
+        if (output.find('\n', at) == std::string::npos) break;
+    }
+    return false;
+}
+
 // What a failure of some calls must give, whatever else the save does.
 enum class Expected { Either, OldWorldAndError, NewWorldAndError, NewWorld };
 
@@ -177,21 +208,18 @@ protected:
 // world/ is locked, and world/ is flushed after the last of them.
 TEST_P(SaveFaults, EachFileIsDurableBeforeItsNameAndTheNamesChangeUnderTheFolderLock) {
     Trace trace = cleanTrace(GetParam());
-    const std::regex linked("^linkat\\(.*\"/proc/self/fd/([0-9]+)\", [0-9]+<[^>]*>, \"([^\"]+)\"");
-    const std::regex created("^openat\\([0-9]+<[^>]*>, \"([^\"]+)\", [^)]*O_CREAT[^)]*\\) = ([0-9]+)");
-    const std::regex renamed("^renameat2?\\([0-9]+<[^>]*>, \"([^\"]+)\", [0-9]+<[^>]*>, \"(map|seed)\"");
     std::map<std::string, int> descriptorOfName;
     std::map<int, bool> durable;  // by descriptor: flushed since its last write
     bool locked = false, flushedSinceRename = true;
     std::set<std::string> placed;
     for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
         const SystemCall& call = trace.calls[i];
-        std::smatch match;
+        const std::vector<std::string> names = quotedIn(call.line);
         int fd = descriptorOf(call);
-        if (std::regex_search(call.line, match, linked))
-            descriptorOfName[match[2]] = std::stoi(match[1]);
-        else if (std::regex_search(call.line, match, created))
-            descriptorOfName[match[1]] = std::stoi(match[2]);
+        if (call.name == "linkat" && names.size() == 2 && names[0].rfind("/proc/self/fd/", 0) == 0)
+            descriptorOfName[names[1]] = std::stoi(names[0].substr(14));
+        else if (call.name == "openat" && call.line.find("O_CREAT") != std::string::npos && !names.empty())
+            descriptorOfName[names[0]] = resultOf(call);
         else if (call.name == "write")
             durable[fd] = false;
         else if (call.name == "fsync" && isFolder(call))
@@ -202,12 +230,12 @@ TEST_P(SaveFaults, EachFileIsDurableBeforeItsNameAndTheNamesChangeUnderTheFolder
             bool unlocking = call.line.find("LOCK_UN") != std::string::npos;
             EXPECT_TRUE(!unlocking || flushedSinceRename) << "world/ unlocked before it was flushed: " << call.line;
             locked = !unlocking;
-        } else if (std::regex_search(call.line, match, renamed)) {
+        } else if (call.name.rfind("rename", 0) == 0 && names.size() == 2 && (names[1] == "map" || names[1] == "seed")) {
             EXPECT_TRUE(locked) << "a name changed while world/ was not locked: " << call.line;
-            auto named = descriptorOfName.find(match[1]);
-            ASSERT_NE(named, descriptorOfName.end()) << "no file known by " << match[1];
+            auto named = descriptorOfName.find(names[0]);
+            ASSERT_NE(named, descriptorOfName.end()) << "no file known by " << names[0];
             EXPECT_TRUE(durable[named->second]) << "named before it was durable: " << call.line;
-            placed.insert(match[2]);
+            placed.insert(names[1]);
             flushedSinceRename = false;
         }
     }
@@ -245,9 +273,7 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
             } else {
                 EXPECT_NE(expected, Expected::NewWorld) << title << ": reported as a failure";
                 std::string reason = strerror(error == "EIO" ? EIO : error == "EINVAL" ? EINVAL : ENOSPC);
-                std::regex line("\x1b\\[31m\x1b\\[1mERROR\\[SERVER\\]: [^\n]*\"world/(seed|map)\"[^\n]*: " + reason +
-                                "[^\n]*\n");
-                EXPECT_TRUE(std::regex_search(outcome.output, line))
+                EXPECT_TRUE(hasErrorLine(outcome.output, reason))
                     << title << ": no ERROR line naming the file and the reason in\n"
                     << outcome.output;
             }

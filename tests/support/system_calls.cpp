@@ -35,6 +35,8 @@ TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd
                     bool recordCalls) {
     Scratch traces;
     std::vector<std::string> command = {STRACE_PATH, "-qq", "-y", "-o", traces.at("trace")};
+    // The leak check of a sanitized build cannot run under a tracer.
+    command.insert(command.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
     for (const std::string& entry : environment) command.insert(command.end(), {"-E", entry});
     // Only the calls that a fault names are stopped at, unless all are recorded.
     std::string traced;
