@@ -169,12 +169,13 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     EXPECT_NE(checked.output.find("game/mods:1: warning: "), std::string::npos) << checked.output;
 
     // Playing shows the same findings before the (black) world.
+    const size_t at = checked.output.find("game/mods:1");
+    ASSERT_NE(at, std::string::npos) << checked.output;
+    const std::string finding = checked.output.substr(at, checked.output.find('\n', at) - at);
     std::unique_ptr<Child> game = startGame(display, {});
     ASSERT_FALSE(display.findWindow("Fernwickvale").empty()) << readFile(scratch.at("game-output"));
     const std::string played = readFile(scratch.at("game-output"));
-    EXPECT_NE(played.find("game/mods:1: warning: the mod name \"fernwickvale\\r\" ends in a carriage return"),
-              std::string::npos)
-        << played;
+    EXPECT_NE(played.find(finding), std::string::npos) << finding << "\n" << played;
     EXPECT_NE(played.find("fernwickvale: the mods in " + data + " have problems (above)"), std::string::npos)
         << played;
 }
