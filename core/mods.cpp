@@ -38,27 +38,35 @@ UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
     ModFileLine line;
     line.number = 1;
     UnendedText unended;
+    size_t wordColumn = 1;  // where the word being gathered started
     int c;
     while ((c = fgetc(file)) != EOF) {
         if (c == '\n') {
             for (int i = 0; i < 3; ++i) line.converted[i] = convertPair(word, 1 + 2 * i, line.colour[i]);
             line.name = current;
             line.token = word;
+            line.tokenColumn = wordColumn;
             handle(line);
             word.clear();
             ++line.number;
             line.length = 0;
             line.spaces = 0;
+            line.nameColumn = 0;
+            line.start[0] = line.start[1] = 0;
             line.longWord = false;
+            wordColumn = 1;
             unended.clear();
             continue;
         }
         ++line.length;
+        if (line.length <= 2) line.start[line.length - 1] = static_cast<char>(c);
         unended.add(c);
         if (c == ' ') {
             current = word;
             word.clear();
             ++line.spaces;
+            line.nameColumn = wordColumn;
+            wordColumn = line.length + 1;
         } else if (c != '\0') {
             if (word.size() < WORD_LIMIT)
                 word += static_cast<char>(c);

@@ -3,12 +3,29 @@
 #include <string>
 #include <vector>
 
+#include "rules.h"
+
+// A place in a file of the game folder.
+struct Location {
+    std::string path;  // relative to the game folder, as it is: "game/mods" or "mods/<name>"
+    int line = 1;      // counted from 1
+    int column = 1;    // in bytes, counted from 1
+};
+
+// A consequence of a finding, or a place that explains it.
+struct Note {
+    Location location;
+    std::string message;
+};
+
 // One thing the programs will do with a game folder that its author may not
 // expect, at the place in a file that causes it.
 struct Finding {
-    std::string path;  // relative to the game folder: "game/mods" or "mods/<name>"
-    int line = 1;      // counted from 1
+    Rule rule;
+    Severity severity;
+    Location location;
     std::string message;
+    std::vector<Note> notes;
 };
 
 // One node of the registry the programs will build, in id order.
@@ -19,15 +36,31 @@ struct TableEntry {
     int line = 0;
 };
 
-struct CheckResult {
-    std::vector<Finding> findings;
-    std::vector<TableEntry> table;  // the registry, "unknown" at id 0
-    int listedMods = 0;             // newline-ended lines of game/mods
-    int loadedMods = 0;             // listed mods whose file was read
+// Findings past those shown, counted for one file.
+struct HiddenFindings {
+    std::string path;
+    int count = 0;
 };
+
+struct CheckResult {
+    std::vector<Finding> findings;        // those shown, in the order found
+    std::vector<HiddenFindings> hidden;   // per file, past those shown
+    int hiddenElsewhere = 0;              // past those, in files not named
+    int counts[3] = {0, 0, 0};            // every finding by severity, shown or not
+    std::vector<TableEntry> table;        // the registry, "unknown" at id 0
+    int listedMods = 0;                   // newline-ended lines of game/mods
+    int loadedMods = 0;                   // listed mods whose file was read
+
+    int count(Severity severity) const { return counts[static_cast<int>(severity)]; }
+};
+
+// A file shows at most this many findings; the rest are counted.
+const int SHOWN_PER_FILE = 50;
+// The whole check shows at most this many; the rest are counted.
+const int SHOWN_IN_ALL = 500;
 
 // Reads game/mods and every listed mod of the game folder in the working
 // directory with the programs' own reading rules, and tells what they will
 // make of it. Writes nothing and logs nothing; never waits on a FIFO or a
-// device.
+// device. Its memory does not grow with the length of the files.
 CheckResult checkGameFolder();

@@ -1,89 +1,129 @@
 // modcheck: tells a mod author what the server and the client will make of a
 // game folder's mod list and mod files, with the programs' own reading code.
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "check.h"
+#include "report.h"
+#include "rules.h"
+#include "sarif.h"
 #include "standard_streams.h"
-#include "text.h"
 
 namespace {
 
 const char* const USAGE =
-    "Usage: modcheck [FOLDER]\n"
+    "Usage: modcheck [--quiet] [--color=WHEN] [--format=FORMAT] [FOLDER]\n"
     "Reads game/mods and every mod it lists in FOLDER (by default the current\n"
     "folder) as the server and the client read them, and prints:\n"
-    "  one line per finding, as FILE:LINE: warning: MESSAGE;\n"
+    "  one line per finding, as PATH:LINE:COLUMN: SEVERITY: MESSAGE [RULE],\n"
+    "  with PATH as it opens from the current folder, and notes under it;\n"
     "  the nodes the programs will register, by id (the ids world/map stores);\n"
     "  a last line with the counts.\n"
-    "Writes nothing. Exit status: 0 nothing found, 1 findings, 2 wrong invocation.\n";
+    "Writes nothing into the folder.\n"
+    "\n"
+    "  --quiet          only the findings: no table, nothing for a clean folder\n"
+    "  --color=WHEN     colour the severities: auto (on a terminal, unless\n"
+    "                   NO_COLOR is set), always or never\n"
+    "  --format=FORMAT  text (the default) or sarif (SARIF 2.1.0)\n"
+    "  --help, --version\n"
+    "\n"
+    "Severities: error (the world will not show what the files seem to say),\n"
+    "warning (registered, but not as the line seems to say, or fragile), note\n"
+    "(worth knowing, changes nothing). Exit status: 0 nothing or notes only,\n"
+    "1 an error or a warning, 2 a wrong invocation or output that could not be\n"
+    "written.\n"
+    "\n"
+    "Rules:\n";
 
-std::string colourText(const int colour[3]) {
-    char text[64];
-    bool plain = true;
-    for (int i = 0; i < 3; ++i) plain = plain && colour[i] >= 0 && colour[i] <= 255;
-    if (plain)
-        snprintf(text, sizeof text, "#%02X%02X%02X", colour[0], colour[1], colour[2]);
-    else
-        snprintf(text, sizeof text, "(%d,%d,%d)", colour[0], colour[1], colour[2]);
-    return text;
+void printUsage(FILE* out) {
+    fputs(USAGE, out);
+    for (int i = 0; i < RULE_COUNT; ++i)
+        fprintf(out, "  %-22s %-7s  %s\n", RULES[i].id, severityName(RULES[i].severity), RULES[i].summary);
 }
 
-void printTable(const CheckResult& result) {
-    size_t width = 4;
-    for (const TableEntry& entry : result.table) width = std::max(width, escaped(entry.name).size());
-    if (!result.findings.empty()) printf("\n");
-    printf("Nodes the programs will register, by id (the ids that world/map stores):\n");
-    printf("%4s  %-*s  %-7s  %s\n", "id", static_cast<int>(width), "name", "colour", "defined at");
-    for (size_t id = 0; id < result.table.size(); ++id) {
-        const TableEntry& entry = result.table[id];
-        std::string origin =
-            entry.path.empty() ? "(built in)" : escaped(entry.path) + ":" + std::to_string(entry.line);
-        printf("%4zu  %-*s  %-7s  %s\n", id, static_cast<int>(width), escaped(entry.name).c_str(),
-               colourText(entry.colour).c_str(), origin.c_str());
-    }
+int wrongInvocation(const std::string& why) {
+    fprintf(stderr, "modcheck: %s\nTry 'modcheck --help'.\n", why.c_str());
+    return 2;
 }
+
+bool startsWith(const std::string& text, const char* start) { return text.compare(0, strlen(start), start) == 0; }
+
+bool environmentHas(const char* name) {
+    const char* value = getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The output could not be written in full (a full disk, a closed pipe).
+bool outputFailed() { return fflush(stdout) != 0 || ferror(stdout); }
+
+struct Options {
+    std::string folder;
+    std::string colour = "auto";
+    std::string format = "text";
+    bool quiet = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!openStandardStreams()) return 1;
-    if (argc > 2) {
-        fprintf(stderr, "modcheck: at most one folder is given\n%s", USAGE);
-        return 2;
-    }
-    if (argc == 2) {
-        std::string argument = argv[1];
+    if (!openStandardStreams()) return 2;
+    Options options;
+    bool folderGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            fputs(USAGE, stdout);
-            return 0;
+            printUsage(stdout);
+            return outputFailed() ? 2 : 0;
         }
         if (argument == "--version") {
             printf("modcheck %s\n", FERNWICKVALE_VERSION);
-            return 0;
+            return outputFailed() ? 2 : 0;
         }
-        if (!argument.empty() && argument[0] == '-') {
-            fprintf(stderr, "modcheck: unknown option %s\n%s", argument.c_str(), USAGE);
-            return 2;
-        }
-        if (chdir(argument.c_str()) != 0) {
-            fprintf(stderr, "modcheck: cannot enter the folder %s: %s\n", argument.c_str(), strerror(errno));
-            return 2;
+        if (argument == "--quiet" || argument == "-q") {
+            options.quiet = true;
+        } else if (startsWith(argument, "--color=")) {
+            options.colour = argument.substr(8);
+            if (options.colour != "auto" && options.colour != "always" && options.colour != "never")
+                return wrongInvocation("--color takes auto, always or never, not " + options.colour);
+        } else if (startsWith(argument, "--format=")) {
+            options.format = argument.substr(9);
+            if (options.format != "text" && options.format != "sarif")
+                return wrongInvocation("--format takes text or sarif, not " + options.format);
+        } else if (!argument.empty() && argument[0] == '-') {
+            return wrongInvocation("unknown option " + argument);
+        } else if (folderGiven) {
+            return wrongInvocation("at most one folder is given");
+        } else {
+            options.folder = argument;
+            folderGiven = true;
         }
     }
+    if (folderGiven && chdir(options.folder.c_str()) != 0)
+        return wrongInvocation("cannot enter the folder " + options.folder + ": " + strerror(errno));
+
     CheckResult result = checkGameFolder();
-    for (const Finding& finding : result.findings)
-        printf("%s:%d: warning: %s\n", finding.path.c_str(), finding.line, finding.message.c_str());
-    printTable(result);
-    size_t count = result.findings.size();
-    printf("\nmodcheck: %zu finding%s; %d of %d listed mod%s loaded; %zu nodes registered, unknown included\n",
-           count, count == 1 ? "" : "s", result.loadedMods, result.listedMods, result.listedMods == 1 ? "" : "s",
-           result.table.size());
-    return count == 0 ? 0 : 1;
+    const std::string prefix = startedFrom(options.folder);
+    if (options.format == "sarif") {
+        writeSarif(stdout, result, prefix, FERNWICKVALE_VERSION);
+    } else {
+        TextStyle style;
+        const char* term = getenv("TERM");
+        style.colour = options.colour == "always" ||
+                       (options.colour == "auto" && isatty(STDOUT_FILENO) && !environmentHas("NO_COLOR") &&
+                        !(term != nullptr && strcmp(term, "dumb") == 0));
+        const char* depth = getenv("COLORTERM");
+        style.swatches = style.colour && depth != nullptr && (strcmp(depth, "truecolor") == 0 || strcmp(depth, "24bit") == 0);
+        style.quiet = options.quiet;
+        writeText(stdout, result, prefix, style);
+    }
+    if (outputFailed()) {
+        fprintf(stderr, "modcheck: cannot write the output: %s\n", strerror(errno));
+        return 2;
+    }
+    return result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0;
 }

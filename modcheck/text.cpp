@@ -2,13 +2,56 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
-std::string escaped(std::string_view bytes) {
+namespace {
+
+// Characters that print nothing or change how the text around them reads:
+// C1 controls, marks and controls of writing direction, zero-width ones,
+// separators of lines and paragraphs, the byte order mark.
+bool invisible(unsigned long code) {
+    return (code >= 0x80 && code <= 0x9F) || code == 0xAD || code == 0x061C || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF ||
+           (code >= 0xFFF9 && code <= 0xFFFB) || (code >= 0xE0000 && code <= 0xE007F);
+}
+
+// The length of the valid UTF-8 sequence at the start of text, or 0.
+size_t sequenceLength(std::string_view text, unsigned long& code) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    size_t length;
+    unsigned long least;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, least = 0x80, code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, least = 0x800, code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, least = 0x10000, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// The length of the printable character at the start of text, or 0.
+size_t printableLength(std::string_view text) {
+    const unsigned char byte = static_cast<unsigned char>(text[0]);
+    if (byte >= 0x20 && byte < 0x7F) return 1;
+    unsigned long code = 0;
+    size_t length = sequenceLength(text, code);
+    return length > 0 && !invisible(code) ? length : 0;
+}
+
+std::string escape(std::string_view bytes, bool quote) {
     std::string out;
-    for (char c : bytes) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"') {
+    for (size_t i = 0; i < bytes.size();) {
+        const char c = bytes[i];
+        if (c == '\\' || (quote && c == '"')) {
             out += '\\';
             out += c;
         } else if (c == '\t') {
@@ -17,33 +60,83 @@ std::string escaped(std::string_view bytes) {
             out += "\\r";
         } else if (c == '\n') {
             out += "\\n";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char hex[5];
-            snprintf(hex, sizeof hex, "\\x%02X", byte);
-            out += hex;
+        } else if (size_t length = printableLength(bytes.substr(i))) {
+            out.append(bytes.substr(i, length));
+            i += length;
+            continue;
         } else {
-            out += c;
+            char hex[5];
+            snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            out += hex;
         }
+        ++i;
     }
     return out;
 }
 
+}  // namespace
+
+std::string escaped(std::string_view bytes) { return escape(bytes, true); }
+
 std::string quoted(std::string_view bytes) { return "\"" + escaped(bytes) + "\""; }
 
-size_t editDistance(std::string_view a, std::string_view b) {
+std::string shownPath(std::string_view bytes) { return escape(bytes, false); }
+
+size_t firstUnprintable(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t length = printableLength(text.substr(i));
+        if (length == 0) return i + 1;
+        i += length;
+    }
+    return 0;
+}
+
+bool validUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned long code = 0;
+        size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : sequenceLength(text.substr(i), code);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+size_t editDistance(std::string_view a, std::string_view b, size_t limit) {
+    const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    if (gap > limit) return limit + 1;
     // Three rows of the table suffice for the swap of neighbours.
     std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         current[0] = i;
+        size_t rowLeast = current[0];
         for (size_t j = 1; j <= b.size(); ++j) {
             size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
             current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 current[j] = std::min(current[j], before[j - 2] + 1);
+            rowLeast = std::min(rowLeast, current[j]);
         }
+        // Two rows above the limit: no later row can come back under it.
+        if (rowLeast > limit && i > 1 && *std::min_element(previous.begin(), previous.end()) > limit)
+            return limit + 1;
         before.swap(previous);
         previous.swap(current);
     }
-    return previous[b.size()];
+    return std::min(previous[b.size()], limit + 1);
+}
+
+size_t suggestionLimit(std::string_view name) { return std::max<size_t>(2, name.size() / 3); }
+
+std::string closestName(std::string_view name, const std::vector<std::string>& candidates) {
+    std::string best;
+    size_t limit = suggestionLimit(name);
+    for (const std::string& candidate : candidates) {
+        size_t distance = editDistance(name, candidate, limit);
+        if (distance <= limit && candidate != name) {
+            best = candidate;
+            limit = distance - 1;
+        }
+    }
+    return best;
 }

@@ -2,15 +2,36 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Bytes as a reader can see them: printable ASCII as it is, a backslash and
-// a double quote escaped, tab, carriage return and line feed as \t, \r and
-// \n, every other byte as \xHH.
+// Bytes as a reader can see them: printable ASCII and printable UTF-8 as they
+// are; a backslash and a double quote escaped; tab, carriage return and line
+// feed as \t, \r and \n; every other byte (control bytes, invalid UTF-8, and
+// the invisible characters that reorder or hide text) as \xHH.
 std::string escaped(std::string_view bytes);
 
 // The same between double quotes.
 std::string quoted(std::string_view bytes);
 
+// A path as an editor opens it: as escaped(), but a double quote is left as
+// it is.
+std::string shownPath(std::string_view bytes);
+
+// The number of the first byte of text (counted from 1) that is not printable
+// ASCII or printable UTF-8, or 0 when there is none.
+size_t firstUnprintable(std::string_view text);
+
+// Whether text is valid UTF-8.
+bool validUtf8(std::string_view text);
+
 // The number of single-byte insertions, deletions, substitutions and swaps
-// of neighbours that turn one text into the other.
-size_t editDistance(std::string_view a, std::string_view b);
+// of neighbours that turn one text into the other, or limit + 1 when it is
+// more than limit.
+size_t editDistance(std::string_view a, std::string_view b, size_t limit);
+
+// How far a name may be from another to be suggested for it.
+size_t suggestionLimit(std::string_view name);
+
+// The candidate closest to name within suggestionLimit(name), or "" when none
+// is that close; the first of equally close ones.
+std::string closestName(std::string_view name, const std::vector<std::string>& candidates);

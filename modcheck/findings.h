@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "check.h"
+
+// The findings of one file as they are found: the first SHOWN_PER_FILE of
+// them are kept (while the whole check has shown fewer than SHOWN_IN_ALL),
+// the others only counted, so that memory does not grow with the file.
+class FileFindings {
+public:
+    FileFindings(CheckResult& result, std::string path) : result(result), path(std::move(path)) {}
+    FileFindings(const FileFindings&) = delete;
+    FileFindings& operator=(const FileFindings&) = delete;
+
+    // Whether the next finding will be shown: work that only a shown finding
+    // needs (a suggestion) is done only then.
+    bool showsNext() const;
+
+    // Adds a finding at a line and column of this file; returns its index in
+    // the result's findings, or -1 when it is only counted.
+    int add(Rule rule, Severity severity, int line, int column, std::string message);
+    int add(Rule rule, int line, int column, std::string message);
+
+    // The file is done: the count of findings not shown goes into the result.
+    void finish();
+
+private:
+    CheckResult& result;
+    const std::string path;
+    int shown = 0, hidden = 0;
+};

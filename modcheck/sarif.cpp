@@ -1,0 +1,104 @@
+#include "sarif.h"
+
+#include <string_view>
+
+namespace {
+
+const char* const SCHEMA = "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
+
+// A JSON string. The checker's texts are UTF-8 already: what is not
+// printable UTF-8 in them is escaped.
+std::string json(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\u%04X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// A relative reference: every byte but the unreserved ones and "/"
+// percent-encoded, so any file name survives.
+std::string uri(std::string_view path) {
+    std::string out = !path.empty() && path[0] == '/' ? "file://" : "";
+    for (char c : path) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out += c;
+        } else {
+            char escape[4];
+            snprintf(escape, sizeof escape, "%%%02X", byte);
+            out += escape;
+        }
+    }
+    return out;
+}
+
+const char* level(Severity severity) { return severityName(severity); }
+
+std::string physicalLocation(const std::string& prefix, const Location& at) {
+    return "{\"artifactLocation\": {\"uri\": " + json(uri(prefix + at.path)) + "}, \"region\": {\"startLine\": " +
+           std::to_string(at.line) + ", \"startColumn\": " + std::to_string(at.column) + "}}";
+}
+
+int ruleIndex(Rule rule) {
+    for (int i = 0; i < RULE_COUNT; ++i)
+        if (RULES[i].rule == rule) return i;
+    return 0;
+}
+
+}  // namespace
+
+void writeSarif(FILE* out, const CheckResult& result, const std::string& prefix, const char* version) {
+    fprintf(out, "{\n  \"version\": \"2.1.0\",\n  \"$schema\": %s,\n  \"runs\": [{\n", json(SCHEMA).c_str());
+    fprintf(out, "    \"tool\": {\"driver\": {\"name\": \"modcheck\", \"version\": %s, \"rules\": [\n",
+            json(version).c_str());
+    for (int i = 0; i < RULE_COUNT; ++i)
+        fprintf(out,
+                "      {\"id\": %s, \"shortDescription\": {\"text\": %s}, \"defaultConfiguration\": {\"level\": "
+                "\"%s\"}}%s\n",
+                json(RULES[i].id).c_str(), json(RULES[i].summary).c_str(), level(RULES[i].severity),
+                i + 1 < RULE_COUNT ? "," : "");
+    fprintf(out, "    ]}},\n    \"columnKind\": \"unicodeCodePoints\",\n    \"results\": [");
+    for (size_t i = 0; i < result.findings.size(); ++i) {
+        const Finding& finding = result.findings[i];
+        fprintf(out,
+                "%s\n      {\"ruleId\": %s, \"ruleIndex\": %d, \"level\": \"%s\", \"message\": {\"text\": %s}, "
+                "\"locations\": [{\"physicalLocation\": %s}]",
+                i == 0 ? "" : ",", json(ruleInfo(finding.rule).id).c_str(), ruleIndex(finding.rule),
+                level(finding.severity), json(finding.message).c_str(),
+                physicalLocation(prefix, finding.location).c_str());
+        if (!finding.notes.empty()) {
+            fprintf(out, ", \"relatedLocations\": [");
+            for (size_t n = 0; n < finding.notes.size(); ++n)
+                fprintf(out, "%s{\"id\": %zu, \"physicalLocation\": %s, \"message\": {\"text\": %s}}",
+                        n == 0 ? "" : ", ", n, physicalLocation(prefix, finding.notes[n].location).c_str(),
+                        json(finding.notes[n].message).c_str());
+            fprintf(out, "]");
+        }
+        fprintf(out, "}");
+    }
+    int hidden = result.hiddenElsewhere;
+    for (const HiddenFindings& entry : result.hidden) hidden += entry.count;
+    fprintf(out, "%s],\n", result.findings.empty() ? "" : "\n    ");
+    fprintf(out,
+            "    \"invocations\": [{\"executionSuccessful\": true, \"toolExecutionNotifications\": [%s]}],\n"
+            "    \"properties\": {\"errors\": %d, \"warnings\": %d, \"notes\": %d, \"findingsNotShown\": %d}\n",
+            hidden == 0 ? ""
+                        : ("{\"level\": \"note\", \"message\": {\"text\": " +
+                           json(std::to_string(hidden) + " more findings are not shown") + "}}")
+                              .c_str(),
+            result.count(Severity::error), result.count(Severity::warning), result.count(Severity::note), hidden);
+    fprintf(out, "  }]\n}\n");
+}
