@@ -166,7 +166,7 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     fclose(list);
     checked = run(launch({"--check"}), scratch.path(), player(display.name()));
     EXPECT_EQ(checked.exitCode, 1);
-    EXPECT_NE(checked.output.find("game/mods:1: warning: "), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find("game/mods:1:13: error: "), std::string::npos) << checked.output;
 
     // Playing shows the same findings before the (black) world.
     const size_t at = checked.output.find("game/mods:1");

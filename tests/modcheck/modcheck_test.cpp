@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -14,152 +15,414 @@ namespace {
 
 const std::string MODCHECK = MODCHECK_PATH;
 const std::string BUNDLED_MOD = readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale");
+// Where each case's game folder lies, seen from where the checker starts.
+const std::string FOLDER = "cases/x";
 
-Outcome check(const Scratch& scratch) {
+// The checker started in the scratch directory on its game folder.
+Outcome check(const Scratch& scratch, std::vector<std::string> options = {},
+              std::vector<std::string> environment = {}) {
+    // Colour depends on the environment: only what a case sets counts.
+    std::vector<std::string> argv = {"env", "-u", "COLORTERM", "-u", "NO_COLOR"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
     // A checker that waited on a FIFO would be ended by the bound and fail.
-    return run({"timeout", "-s", "KILL", "60", MODCHECK, scratch.path()}, "/");
+    for (const char* word : {"timeout", "-s", "KILL", "60"}) argv.push_back(word);
+    argv.push_back(MODCHECK);
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(FOLDER);
+    return run(argv, scratch.path());
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// A finding's own line ends in its rule; the notes under it do not.
+bool isFinding(const std::string& line) {
+    return line.size() > 1 && line.back() == ']' &&
+           (line.find(": error: ") != std::string::npos || line.find(": warning: ") != std::string::npos ||
+            line.find(": note: ") != std::string::npos);
+}
+
+// The line that starts with words[0] and holds the other words, or "".
+std::string lineWith(const std::string& output, const std::vector<std::string>& words) {
+    for (const std::string& line : linesOf(output)) {
+        bool found = line.compare(0, words[0].size(), words[0]) == 0;
+        for (size_t i = 1; found && i < words.size(); ++i) found = line.find(words[i]) != std::string::npos;
+        if (found) return line;
+    }
+    return "";
+}
+
+void writeFolder(const Scratch& scratch, const std::string& list,
+                 const std::vector<std::pair<std::string, std::string>>& mods) {
+    scratch.makeDirectory(FOLDER + "/world");
+    scratch.makeDirectory(FOLDER + "/mods");
+    if (list != "-") scratch.write(FOLDER + "/game/mods", list);
+    for (const auto& mod : mods) scratch.write(FOLDER + "/mods/" + mod.first, mod.second);
+}
+
+std::string folderListing(const Scratch& scratch) {
+    return scratch.listing(FOLDER) + scratch.listing(FOLDER + "/game") + scratch.listing(FOLDER + "/mods");
+}
+
+// Parses the SARIF log and checks the keys that readers of SARIF need; prints
+// "line:column uri ruleId level" per result.
+const char* const SARIF_CHECK = R"(
+import json, sys
+log = json.load(sys.stdin)
+assert log["version"] == "2.1.0", log["version"]
+run = log["runs"][0]
+driver = run["tool"]["driver"]
+assert driver["name"] == "modcheck" and driver["version"]
+ids = [rule["id"] for rule in driver["rules"]]
+assert len(ids) == len(set(ids)), ids
+for rule in driver["rules"]:
+    assert rule["shortDescription"]["text"]
+    assert rule["defaultConfiguration"]["level"] in ("error", "warning", "note")
+for result in run["results"]:
+    assert result["ruleId"] in ids, result["ruleId"]
+    assert ids[result["ruleIndex"]] == result["ruleId"]
+    assert result["level"] in ("error", "warning", "note")
+    assert result["message"]["text"]
+    place = result["locations"][0]["physicalLocation"]
+    region = place["region"]
+    assert region["startLine"] >= 1 and region["startColumn"] >= 1
+    for related in result.get("relatedLocations", []):
+        assert related["message"]["text"] and related["physicalLocation"]["artifactLocation"]["uri"]
+    print("%d:%d %s %s %s" % (region["startLine"], region["startColumn"], place["artifactLocation"]["uri"],
+                              result["ruleId"], result["level"]))
+)";
+
+// The same results, as the text output gives them.
+std::string textResults(const std::string& output) {
+    std::string results;
+    for (const std::string& line : linesOf(output)) {
+        if (!isFinding(line)) continue;
+        size_t pathEnd = line.find(':'), lineEnd = line.find(':', pathEnd + 1), columnEnd = line.find(':', lineEnd + 1);
+        size_t levelEnd = line.find(':', columnEnd + 2);
+        results += line.substr(pathEnd + 1, columnEnd - pathEnd - 1) + " " + line.substr(0, pathEnd) + " " +
+                   line.substr(line.rfind('[') + 1, line.size() - line.rfind('[') - 2) + " " +
+                   line.substr(columnEnd + 2, levelEnd - columnEnd - 2) + "\n";
+    }
+    return results;
 }
 
 struct Broken {
     const char* title;
-    std::string list;  // game/mods; "-" leaves it missing
-    std::string mod;   // mods/fernwickvale; "-" leaves it missing
-    // Lines of the findings that must be there: each starts with its
-    // PATH:LINE and holds the words given after it.
-    std::vector<std::vector<std::string>> findings;
+    std::string list;                                       // game/mods; "-" leaves it missing
+    std::vector<std::pair<std::string, std::string>> mods;  // files of mods/
+    // Each finding and each note that must be there: the start of its line
+    // (PATH:LINE:COLUMN: severity: ) and words it holds.
+    std::vector<std::vector<std::string>> lines;
+    int findings;          // how many findings in all: one per cause
+    std::string absent;    // words that must be nowhere in the output ("" for none)
 };
+
+const std::string AT = FOLDER + "/";
 
 }  // namespace
 
-TEST(ModCheck, ACleanFolderHasNoFindingsAndShowsTheTable) {
-    Scratch scratch;
-    scratch.installBundle();
-    Outcome outcome = check(scratch);
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.output.find("warning:"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("   0  unknown               #000000  (built in)\n"), std::string::npos);
-    EXPECT_NE(outcome.output.find("   5  fernwickvale:bedrock  #2A2A2E  mods/fernwickvale:5\n"), std::string::npos);
-    EXPECT_NE(outcome.output.find("\nmodcheck: 0 findings; 1 of 1 listed mod loaded; 6 nodes registered"),
-              std::string::npos);
+TEST(ModCheck, CleanFoldersHaveNoFindingsAndShowTheTable) {
+    std::string crlf;
+    for (char c : BUNDLED_MOD) crlf += c == '\n' ? "\r\n" : std::string(1, c);
+    for (const std::string& mod : {BUNDLED_MOD, crlf}) {
+        Scratch scratch;
+        writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", mod}});
+        Outcome outcome = check(scratch);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        EXPECT_EQ(outcome.output.find(": warning: "), std::string::npos) << outcome.output;
+        EXPECT_EQ(outcome.output.find(": error: "), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("   0  unknown               #000000  (built in)\n"), std::string::npos);
+        EXPECT_NE(outcome.output.find("   5  fernwickvale:bedrock  #2A2A2E  cases/x/mods/fernwickvale:5\n"),
+                  std::string::npos)
+            << outcome.output;
+        EXPECT_NE(outcome.output.find("\nmodcheck: 0 errors, 0 warnings, 0 notes; 1 of 1 listed mod loaded; 6 nodes "
+                                      "registered"),
+                  std::string::npos)
+            << outcome.output;
+        EXPECT_EQ(check(scratch, {"--quiet"}).output, "");
+    }
 }
 
-TEST(ModCheck, BrokenFoldersAreExplainedAtTheLineThatCausesIt) {
+TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
     const std::string longWord(120, 'w');
     std::string crowded;
     for (int i = 0; i < 1005; ++i) crowded += "n" + std::to_string(i) + " #010203\n";
+    const std::string bundled = "fernwickvale\n";
+    const std::string allFive = "\"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "
+                                "\"fernwickvale:stone\" and \"fernwickvale:bedrock\"";
+    const std::string list = AT + "game/mods:", mod = AT + "mods/fernwickvale:";
     const Broken cases[] = {
-        {"no mod list", "-", BUNDLED_MOD,
-         {{"game/mods:1:", "does not exist", "no mod is loaded"},
-          {"game/mods:1:", "no mod defines \"fernwickvale:air\"", "black"}}},
-        {"a last line without its line feed", "fernwickvale", BUNDLED_MOD,
-         {{"game/mods:1:", "no line feed", "\"fernwickvale\"", "not loaded"}}},
-        {"CR LF line ends", "fernwickvale\r\n", BUNDLED_MOD,
-         {{"game/mods:1:", "\"fernwickvale\\r\"", "carriage return"}}},
-        {"a trailing space", "fernwickvale \n", BUNDLED_MOD, {{"game/mods:1:", "ends with a space"}}},
-        {"a leading tab", "\tfernwickvale\n", BUNDLED_MOD, {{"game/mods:1:", "begins with a tab"}}},
-        {"a typo", "fernwickvlae\n", BUNDLED_MOD,
-         {{"game/mods:1:", "mods/fernwickvlae does not exist", "did you mean \"fernwickvale\"?"},
-          {"game/mods:1:", "no mod defines \"fernwickvale:bedrock\""}}},
-        {"a mod listed twice", "fernwickvale\nfernwickvale\n", BUNDLED_MOD,
-         {{"game/mods:2:", "listed again (first on line 1)"}}},
-        {"names the confinement rules skip", "fernwickvale\n../outside\n..\n" + std::string(95, 'n') + "\n",
-         BUNDLED_MOD,
-         {{"game/mods:2:", "\"../outside\" is skipped", "may not contain \"/\""},
-          {"game/mods:3:", "\"..\" is skipped"},
-          {"game/mods:4:", "is skipped: longer than 94 characters"}}},
-        {"a line without a space", "fernwickvale\n", "air #8EC8F0\n#3FA33F\n",
-         {{"mods/fernwickvale:2:", "no space", "\"fernwickvale:air\" (id 2)", "name of line 1"}}},
-        {"an empty line", "fernwickvale\n", "air #8EC8F0\n\n",
-         {{"mods/fernwickvale:2:", "empty line registers one more node", "\"fernwickvale:air\" (id 2)"}}},
-        {"two spaces and a space after the colour", "fernwickvale\n", "air  #8EC8F0\ngrass #3FA33F \n",
-         {{"mods/fernwickvale:1:", "name is empty", "\"fernwickvale:\" (id 1)"},
-          {"mods/fernwickvale:2:", "space after the colour", "\"fernwickvale:#3FA33F\""}}},
-        {"colours that are not six digits", "fernwickvale\n", "air #8EC8F0\ngrass #3FA33\ndirt #8B5A\nsand #FFFF2Z\n",
-         {{"mods/fernwickvale:2:", "\"#3FA33\"", "red 3F, green A3, blue 03 (from \"3\")"},
-          {"mods/fernwickvale:3:", "red 8B, green 5A, blue keeps 03 from line 2"},
-          {"mods/fernwickvale:4:", "blue 02 (from \"2Z\")"}}},
-        {"a first colour that converts nothing", "fernwickvale\n", "air #zzzzzz\n",
-         {{"mods/fernwickvale:1:", "red keeps 00, since no earlier line set it"}}},
-        {"a word over 99 characters", "fernwickvale\n", longWord + " #010203\n",
-         {{"mods/fernwickvale:1:", "longer than 99 characters"}}},
-        {"control and non-ASCII bytes in a name", "fernwickvale\n", "a\x01r #010203\nd\xc3\xa9 #010203\n",
-         {{"mods/fernwickvale:1:", "\"a\\x01r\" holds control bytes"},
-          {"mods/fernwickvale:2:", "\"d\\xC3\\xA9\" holds non-ASCII bytes"}}},
-        {"a name registered twice", "fernwickvale\n", BUNDLED_MOD + "air #000000\n",
-         {{"mods/fernwickvale:6:", "already registered at mods/fernwickvale:1 (id 1)", "not this one (id 6)"}}},
-        {"text after the last line feed", "fernwickvale\n", BUNDLED_MOD + "lava #FF0000",
-         {{"mods/fernwickvale:6:", "\"lava #FF0000\"", "no line feed", "registers nothing"}}},
-        {"a full registry", "fernwickvale\n", BUNDLED_MOD + crowded,
-         {{"mods/fernwickvale:1000:", "registry is full"}}},
-        {"more findings in a file than are shown", "fernwickvale\n", BUNDLED_MOD + std::string(60, '\n'),
-         {{"mods/fernwickvale:55:", "empty line"}, {"mods/fernwickvale:65:", "10 more findings in this file are not shown"}}},
-        {"a mod without the generator's nodes", "fernwickvale\n", "air #8EC8F0\n",
-         {{"game/mods:1:", "no mod defines \"fernwickvale:stone\""}}},
+        {"no mod list", "-", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "game/mods does not exist", "no mod is loaded", "[list-unreadable]"},
+          {list + "1:1: note: ", "so no mod defines " + allFive, "drawn black"}},
+         1, ""},
+        {"a last line without its line feed", "fernwickvale", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "no line feed", "\"fernwickvale\"", "not loaded", "[unended-line]"},
+          {list + "1:1: note: ", allFive}},
+         1, ""},
+        {"CR LF line ends", "fernwickvale\r\n", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:13: error: ", "\"fernwickvale\\r\"", "carriage return", "save game/mods with LF line ends"},
+          {list + "1:13: note: ", allFive}},
+         1, ""},
+        {"a byte order mark before the list", "\xEF\xBB\xBF" "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "remove the byte order mark", "[byte-order-mark]"}, {list + "1:1: note: ", allFive}},
+         1, ""},
+        {"a trailing space", "fernwickvale \n", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:13: error: ", "ends with a space", "remove the space", "[mod-name-blank]"}}, 1, ""},
+        {"a leading tab", "\tfernwickvale\n", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "begins with a tab", "remove the tab"}}, 1, ""},
+        {"a typo", "fernwickvlae\n", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "\"mods/fernwickvlae\" does not exist", "did you mean \"fernwickvale\"?"},
+          {list + "1:1: note: ", allFive}},
+         1, ""},
+        {"a name far from every file", bundled + "zzzzzzzzzz\n", {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "2:1: error: ", "\"mods/zzzzzzzzzz\" does not exist", "[mod-missing]"}}, 1, "did you mean"},
+        {"a mod saved with an extension", bundled, {{"fernwickvale.txt", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "rename \"mods/fernwickvale.txt\" to \"mods/fernwickvale\""}}, 1, "did you mean"},
+        {"the extension listed too", "fernwickvale.txt\n", {{"fernwickvale.txt", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "\"fernwickvale.txt:...\"",
+           "rename \"mods/fernwickvale.txt\" to \"mods/fernwickvale\" and list \"fernwickvale\"",
+           "[generator-node-missing]"}},
+         1, ""},
+        {"a mod listed twice", bundled + bundled, {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "2:1: warning: ", "listed again", "[mod-listed-twice]"},
+          {list + "1:1: note: ", "first listed here", "not ids 6 to 10"}},
+         1, "registered again"},
+        {"names the programs skip", bundled + "../outside\n..\n" + std::string(95, 'n') + "\n",
+         {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "2:3: error: ", "\"../outside\" is skipped", "may not contain \"/\""},
+          {list + "3:1: error: ", "\"..\" is skipped"},
+          {list + "4:95: error: ", "is skipped", "longer than 94 characters"}},
+         3, ""},
+        {"a mod file without lines", bundled + "empty\n", {{"fernwickvale", BUNDLED_MOD}, {"empty", ""}},
+         {{AT + "mods/empty:1:1: error: ", "registers nothing", "[mod-empty]"}}, 1, ""},
+        {"a line without a space", bundled, {{"fernwickvale", BUNDLED_MOD + "#FF0000\n"}},
+         {{mod + "6:1: warning: ", "no space", "\"fernwickvale:bedrock\" (id 6)", "name of line 5", "[no-space]"}},
+         1, ""},
+        {"an empty line", bundled, {{"fernwickvale", BUNDLED_MOD + "\n"}},
+         {{mod + "6:1: warning: ", "empty line registers one more node", "(id 6)", "remove the line"}}, 1, ""},
+        {"two spaces", bundled, {{"fernwickvale", BUNDLED_MOD + "lava  #FF0000\n"}},
+         {{mod + "6:5: warning: ", "name is empty", "\"fernwickvale:\" (id 6)", "one space between name and colour",
+           "[empty-name]"}},
+         1, ""},
+        {"a space after the colour", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000 \n"}},
+         {{mod + "6:13: warning: ", "space after the colour", "\"fernwickvale:#FF0000\"", "remove the space"}}, 1,
+         ""},
+        {"a tab for the space", bundled, {{"fernwickvale", BUNDLED_MOD + "lava\t#FF0000\n"}},
+         {{mod + "6:5: error: ", "tab", "one space between name and colour", "[tab-separator]"}}, 1, "no space"},
+        {"a line meant as a comment", bundled, {{"fernwickvale", BUNDLED_MOD + "# my colours\n"}},
+         {{mod + "6:1: warning: ", "mod files have no comments", "\"fernwickvale:my\" (id 6)", "[comment-line]"}},
+         1, ""},
+        {"colours that are not six digits", bundled,
+         {{"fernwickvale", BUNDLED_MOD + "a #3FA33\nb #8B5A\nc #FFFF2Z\nd #FFF\ne 0xFF0000\n"}},
+         {{mod + "6:3: error: ", "\"#3FA33\"", "red 3F, green A3, blue 03 (from \"3\")", "[bad-colour]"},
+          {mod + "7:3: error: ", "red 8B, green 5A, blue keeps 03 from line 6"},
+          {mod + "8:3: error: ", "blue 02 (from \"2Z\")"},
+          {mod + "9:3: error: ", "\"#FFF\"", "write \"#FFFFFF\""},
+          {mod + "10:3: error: ", "\"0xFF0000\"", "write \"#FF0000\""}},
+         5, ""},
+        {"a first colour that converts nothing", bundled, {{"fernwickvale", "x #zzzzzz\n" + BUNDLED_MOD}},
+         {{mod + "1:3: error: ", "red keeps 00, since no earlier line set it"}}, 1, "write"},
+        {"text after the colour", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000;hot\r\n"}},
+         {{mod + "6:13: warning: ", "the text \";hot\" after the colour is ignored", "[text-after-colour]"}}, 1, ""},
+        {"a word over 99 bytes", bundled, {{"fernwickvale", BUNDLED_MOD + longWord + " #010203\n"}},
+         {{mod + "6:100: warning: ", "longer than 99 bytes", "[long-word]"}}, 1, ""},
+        {"control and non-ASCII bytes in names", bundled,
+         {{"fernwickvale", BUNDLED_MOD + "a\x01r #010203\nx\x7F #010203\nd\xC3\xA9 #010203\n"}},
+         {{mod + "6:2: warning: ", "\"a\\x01r\" holds control bytes", "[control-bytes]"},
+          {mod + "7:2: warning: ", "\"x\\x7F\" holds control bytes"},
+          {mod + "8:1: note: ", "\"d\xC3\xA9\" holds non-ASCII bytes", "[non-ascii-name]"}},
+         3, ""},
+        {"a byte order mark before a mod file", bundled, {{"fernwickvale", "\xEF\xBB\xBF" + BUNDLED_MOD}},
+         {{mod + "1:1: error: ", "remove the byte order mark", "[byte-order-mark]"},
+          {mod + "1:1: note: ", "so no mod defines \"fernwickvale:air\","}},
+         1, "non-ASCII"},
+        {"a name registered twice", bundled, {{"fernwickvale", BUNDLED_MOD + "air #000000\n"}},
+         {{mod + "6:1: warning: ", "\"fernwickvale:air\" is registered again (id 6)", "find id 1",
+           "[node-defined-twice]"},
+          {mod + "1:1: note: ", "first registered here (id 1)"}},
+         1, ""},
+        {"text after the last line feed", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000"}},
+         {{mod + "6:1: error: ", "\"lava #FF0000\"", "no line feed", "registers nothing"}}, 1, ""},
+        {"a full registry, told once for every mod", bundled + "more\n",
+         {{"fernwickvale", BUNDLED_MOD + crowded}, {"more", "stone #000000\n"}},
+         {{mod + "1000:1: error: ", "registry is full", "[registry-full]"}}, 1, ""},
+        {"more findings in a file than are shown", bundled, {{"fernwickvale", BUNDLED_MOD + std::string(60, '\n')}},
+         {{mod + "55:1: warning: ", "empty line"},
+          {AT + "mods/fernwickvale: 10 more findings in this file are not shown"},
+          {"modcheck: 0 errors, 60 warnings, 0 notes;"}},
+         50, ""},
+        {"generator nodes missing, told at the first listing", bundled + bundled,
+         {{"fernwickvale", "air #8EC8F0\n"}},
+         {{list + "1:1: error: ", "the mod \"fernwickvale\" defines no \"fernwickvale:grass\"", "\"fernwickvale:bedrock\"",
+           "[generator-node-missing]"},
+          {list + "2:1: warning: ", "listed again"}},
+         2, ""},
+        {"a generator node renamed", bundled, {{"fernwickvale", "aier" + BUNDLED_MOD.substr(3)}},
+         {{mod + "1:1: error: ", "\"aier\"", "did you mean \"air\"?", "[generator-node-missing]"}}, 1, ""},
     };
     for (const Broken& c : cases) {
         Scratch scratch;
-        scratch.makeDirectory("world");
-        if (c.list != "-") scratch.write("game/mods", c.list);
-        if (c.mod != "-") scratch.write("mods/fernwickvale", c.mod);
-        const std::string before = scratch.listing("") + scratch.listing("game") + scratch.listing("mods");
+        writeFolder(scratch, c.list, c.mods);
+        const std::string before = folderListing(scratch);
         Outcome outcome = check(scratch);
         EXPECT_EQ(outcome.exitCode, 1) << c.title << "\n" << outcome.output;
-        for (const auto& finding : c.findings) {
-            bool found = false;
-            size_t start = 0;
-            for (size_t end; !found && (end = outcome.output.find('\n', start)) != std::string::npos; start = end + 1) {
-                std::string line = outcome.output.substr(start, end - start);
-                found = line.compare(0, finding[0].size(), finding[0]) == 0 &&
-                        line.find(": warning: ") != std::string::npos;
-                for (size_t i = 1; found && i < finding.size(); ++i) found = line.find(finding[i]) != std::string::npos;
-            }
-            EXPECT_TRUE(found) << c.title << ": no line " << finding[0] << " ... " << finding.back() << " in\n"
-                               << outcome.output;
+        for (const auto& words : c.lines)
+            EXPECT_NE(lineWith(outcome.output, words), "")
+                << c.title << ": no line " << words[0] << " ... " << words.back() << " in\n"
+                << outcome.output;
+        int findings = 0;
+        for (const std::string& line : linesOf(outcome.output)) findings += isFinding(line);
+        EXPECT_EQ(findings, c.findings) << c.title << "\n" << outcome.output;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(outcome.output.find(c.absent), std::string::npos) << c.title << "\n" << outcome.output;
         }
-        EXPECT_EQ(scratch.listing("") + scratch.listing("game") + scratch.listing("mods"), before)
-            << c.title << ": the checker wrote into the folder";
+        EXPECT_EQ(folderListing(scratch), before) << c.title << ": the checker wrote into the folder";
+
+        // The same findings for machines, as SARIF.
+        Outcome sarif = check(scratch, {"--format=sarif"});
+        EXPECT_EQ(sarif.exitCode, 1) << c.title;
+        scratch.write("sarif.json", sarif.output);
+        Outcome parsed = run(withErrors({"sh", "-c", "python3 -c \"$1\" < sarif.json", "sh", SARIF_CHECK}),
+                             scratch.path());
+        EXPECT_EQ(parsed.exitCode, 0) << c.title << "\n" << parsed.output << "\n" << sarif.output;
+        EXPECT_EQ(parsed.output, textResults(outcome.output)) << c.title;
     }
 }
 
-TEST(ModCheck, FifosAndDevicesAreReportedWithoutWaiting) {
-    for (const char* path : {"game/mods", "mods/fernwickvale"}) {
-        Scratch scratch;
-        scratch.installBundle();
-        unlink(scratch.at(path).c_str());
-        ASSERT_EQ(mkfifo(scratch.at(path).c_str(), 0644), 0);
-        Outcome outcome = check(scratch);
-        EXPECT_EQ(outcome.exitCode, 1) << path;
-        EXPECT_NE(outcome.output.find("is a FIFO, which the programs refuse to read"), std::string::npos)
-            << outcome.output;
-    }
-    Scratch scratch;
-    scratch.installBundle();
-    unlink(scratch.at("mods/fernwickvale").c_str());
-    ASSERT_EQ(symlink("/dev/zero", scratch.at("mods/fernwickvale").c_str()), 0);
-    Outcome outcome = check(scratch);
-    EXPECT_NE(outcome.output.find("game/mods:1: warning: the mod \"fernwickvale\" loads nothing: mods/fernwickvale "
-                                  "is a character device"),
-              std::string::npos)
-        << outcome.output;
-}
-
-TEST(ModCheck, AWrongInvocationExitsWith2) {
-    Scratch scratch;
-    scratch.installBundle();
+TEST(ModCheck, SpecialFilesAreNamedForWhatTheyAre) {
     struct Case {
-        std::vector<std::string> arguments;
-        int status;
+        const char* path;
+        const char* kind;  // "fifo", or the target of a link
+        const char* words;
     } cases[] = {
-        {{scratch.path(), scratch.path()}, 2},
-        {{scratch.at("no-such-folder")}, 2},
-        {{"--frobnicate"}, 2},
-        {{"--help"}, 0},
+        {"game/mods", "fifo", "game/mods is a FIFO, which the programs refuse to read"},
+        {"mods/fernwickvale", "fifo", "\"mods/fernwickvale\" is a FIFO, which the programs refuse to read"},
+        {"mods/fernwickvale", "/dev/zero", "\"mods/fernwickvale\" is a character device"},
+        {"mods/fernwickvale", "nowhere", "\"mods/fernwickvale\" is a link to \"nowhere\", which does not exist"},
+        {"mods/fernwickvale", "fernwickvale", "\"mods/fernwickvale\" is a loop of links"},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> argv = {MODCHECK};
-        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        EXPECT_EQ(run(argv, scratch.path()).exitCode, c.status) << c.arguments[0];
+        Scratch scratch;
+        writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}});
+        const std::string path = scratch.at(FOLDER + "/" + c.path);
+        unlink(path.c_str());
+        if (std::string(c.kind) == "fifo")
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        else
+            ASSERT_EQ(symlink(c.kind, path.c_str()), 0);
+        Outcome outcome = check(scratch);
+        EXPECT_EQ(outcome.exitCode, 1) << c.words;
+        EXPECT_NE(lineWith(outcome.output, {AT + "game/mods:1:1: error: ", c.words}), "") << outcome.output;
+        EXPECT_EQ(outcome.output.find("did you mean"), std::string::npos) << outcome.output;
     }
-    // Without an argument it checks the working directory.
-    EXPECT_EQ(run({MODCHECK}, scratch.path()).exitCode, 0);
+}
+
+TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
+    struct Case {
+        const char* title;
+        std::vector<std::string> arguments;
+        std::string extraLine;  // appended to the bundled mod
+        int status;
+    } cases[] = {
+        {"clean", {}, "", 0},
+        {"notes only", {}, "d\xC3\xA9 #010203\n", 0},
+        {"a warning", {}, "lava #FF0000x\n", 1},
+        {"an error", {}, "lava #FF00\n", 1},
+        {"two folders", {"cases"}, "", 2},
+        {"an unknown option", {"--frobnicate"}, "", 2},
+        {"a colour choice that does not exist", {"--color=sometimes"}, "", 2},
+        {"a format that does not exist", {"--format=xml"}, "", 2},
+        {"help", {"--help"}, "", 0},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + c.extraLine}});
+        EXPECT_EQ(check(scratch, c.arguments).exitCode, c.status) << c.title;
+    }
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}});
+    EXPECT_EQ(run({MODCHECK, scratch.at("no-such-folder")}, "/").exitCode, 2);
+    // Without a folder it checks the working directory.
+    EXPECT_EQ(run({MODCHECK}, scratch.at(FOLDER)).exitCode, 0);
+    // Output that cannot be written is a failure, whatever was found.
+    for (const char* format : {"--format=text", "--format=sarif"}) {
+        Outcome full = run(withErrors({"sh", "-c", "\"$0\" \"$1\" " + FOLDER + " > /dev/full", MODCHECK, format}),
+                           scratch.path());
+        EXPECT_EQ(full.exitCode, 2) << format;
+        EXPECT_NE(full.output.find("modcheck: cannot write the output: No space left on device"), std::string::npos)
+            << full.output;
+    }
+}
+
+TEST(ModCheck, ColourOnlyWhereItIsWanted) {
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + "lava #FF00\n"}});
+    const std::string red = "\x1b[1;31merror\x1b[0m", swatch = "\x1b[48;2;142;200;240m  \x1b[0m";
+    // On a terminal through script(1), which also sets standard input to one.
+    auto onTerminal = [&](const std::string& environment, const std::string& option = "") {
+        return run({"sh", "-c",
+                    "env -u COLORTERM -u NO_COLOR " + environment + " script -qec '" + MODCHECK + " " + option + " " + FOLDER +
+                        "' /dev/null"},
+                   scratch.path())
+            .output;
+    };
+    struct Case {
+        const char* title;
+        std::string output;
+        bool colour, swatches;
+    } cases[] = {
+        {"piped", check(scratch).output, false, false},
+        {"piped, always", check(scratch, {"--color=always"}).output, true, false},
+        {"always with 24-bit colour", check(scratch, {"--color=always"}, {"COLORTERM=truecolor"}).output, true, true},
+        {"a terminal", onTerminal("TERM=xterm"), true, false},
+        {"a terminal with 24-bit colour", onTerminal("TERM=xterm COLORTERM=24bit"), true, true},
+        {"never on a terminal", onTerminal("TERM=xterm", "--color=never"), false, false},
+        {"a dumb terminal", onTerminal("TERM=dumb"), false, false},
+        {"a terminal and NO_COLOR", onTerminal("TERM=xterm NO_COLOR=1 COLORTERM=truecolor"), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.output.find(red) != std::string::npos, c.colour) << c.title << "\n" << c.output;
+        EXPECT_EQ(c.output.find(swatch) != std::string::npos, c.swatches) << c.title << "\n" << c.output;
+        EXPECT_EQ(c.output.find('\x1b') != std::string::npos, c.colour) << c.title;
+    }
+}
+
+TEST(ModCheck, QuietShowsTheFindingsAlone) {
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + "lava #FF00\n"}});
+    Outcome quiet = check(scratch, {"--quiet"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    std::vector<std::string> lines = linesOf(quiet.output);
+    ASSERT_EQ(lines.size(), 1u) << quiet.output;
+    const std::string start = AT + "mods/fernwickvale:6:6: error: ";
+    EXPECT_EQ(lines[0].compare(0, start.size(), start), 0) << quiet.output;
+}
+
+TEST(ModCheck, EveryRuleIsExplainedInTheHelpAndTheManualPage) {
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}});
+    scratch.write("sarif.json", check(scratch, {"--format=sarif"}).output);
+    Outcome ids = run({"python3", "-c",
+                       "import json; print('\\n'.join(r['id'] for r in "
+                       "json.load(open('sarif.json'))['runs'][0]['tool']['driver']['rules']))"},
+                      scratch.path());
+    ASSERT_EQ(ids.exitCode, 0);
+    const std::string help = run({MODCHECK, "--help"}, "/").output;
+    const std::string manual = readFile(std::string(SOURCE_DIR) + "/packaging/modcheck.6");
+    ASSERT_FALSE(manual.empty());
+    std::vector<std::string> rules = linesOf(ids.output);
+    EXPECT_GT(rules.size(), 10u);
+    for (const std::string& id : rules) {
+        EXPECT_NE(help.find("  " + id + " "), std::string::npos) << id << " is not in --help";
+        // In the manual page, each rule id starts a tagged paragraph, its
+        // hyphens written as minus signs.
+        std::string written;
+        for (char c : id) written += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(".B " + written + "\n"), std::string::npos) << written << " is not in modcheck.6";
+    }
 }
