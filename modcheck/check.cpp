@@ -248,9 +248,11 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     const std::string path = modPath(name);
     InputOpening opening = openInputQuietly(path);
     const bool opened = opening.file != nullptr;
+    // Only a finding that is shown needs the look at what stands there.
+    const std::string what = !opened && report.showsNext() ? notAFile(path, opening) : "";
     const std::string outcome = opened ? "the programs read " + quoted(path) + ", which exists, but the name breaks "
                                              "when the list is saved again"
-                                       : "the mod loads nothing: " + quoted(path) + " " + notAFile(path, opening);
+                                       : "the mod loads nothing: " + quoted(path) + " " + what;
     const Severity severity = opened ? Severity::warning : Severity::error;
     int finding = -1;
     if (carriageReturn) {
@@ -269,8 +271,7 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
                                  (blank == ' ' ? "space" : "tab") + ", which belongs to the name: " + outcome +
                                  ": remove the " + (blank == ' ' ? "space" : "tab"));
     } else if (!opened) {
-        std::string message = "the mod " + quoted(name) + " loads nothing: " + quoted(path) + " " +
-                              notAFile(path, opening);
+        std::string message = "the mod " + quoted(name) + " loads nothing: " + quoted(path) + " " + what;
         if (report.showsNext() && plainlyMissing(path, opening)) message += missingModAdvice(name);
         finding = report.add(Rule::modMissing, line.number, 1, message);
     }
@@ -306,6 +307,8 @@ void Checker::checkModFile(ModFileState& state, FILE* file) {
         report.finish();
         return;
     }
+    if (unended.length > 0 && state.mod == GENERATOR_MOD)
+        meantNames.emplace_back(state.lines + 1, unended.start.substr(0, unended.start.find(' ')));
     if (unended.length > 0)
         report.add(Rule::unendedLine, state.lines + 1, 1,
                    "the last line " + quoted(unended.start) + (unended.length > unended.start.size() ? "..." : "") +

@@ -158,7 +158,7 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     // --check reads the player's folder.
     Outcome checked = run(launch({"--check"}), scratch.path(), player(display.name()));
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
-    EXPECT_NE(checked.output.find("fernwickvale:air      #FF00FF  mods/fernwickvale:1"), std::string::npos)
+    EXPECT_NE(checked.output.find("fernwickvale:air      #FF00FF  " + data + "/mods/fernwickvale:1"), std::string::npos)
         << checked.output;
     FILE* list = fopen((data + "/game/mods").c_str(), "w");
     ASSERT_NE(list, nullptr);
