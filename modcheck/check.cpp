@@ -115,11 +115,13 @@ std::string sixDigitForm(std::string_view token) {
 
 // Call right after the read that ended: a file whose read failed (one that
 // would wait for more input, or an I/O error) is read only up to there.
-void reportCutShort(FileFindings& report, FILE* file, int line) {
+// Returns the finding's index, or -1; whether it stopped, through stopped.
+int reportCutShort(FileFindings& report, FILE* file, int line, bool& stopped) {
     std::string reason = cutShortReason(file);
-    if (!reason.empty())
-        report.add(Rule::readStopped, line, 1,
-                   "reading stopped here: " + reason + "; the programs read only what came before");
+    stopped = !reason.empty();
+    if (!stopped) return -1;
+    return report.add(Rule::readStopped, line, 1,
+                      "reading stopped here: " + reason + "; the programs read only what came before");
 }
 
 // The first listing of the generator's mod, or of a name that looks meant
@@ -165,6 +167,9 @@ private:
     std::map<std::string, int> loadedAt;  // mods read (up to a bound) -> the line listing them first
     GeneratorListing exactListing, nearListing;
     bool registryFullTold = false;
+    int registryFullFinding = -1;
+    bool generatorModCut = false;     // the full registry dropped lines of the generator's mod
+    int generatorModEndFinding = -1;  // a finding there that tells why it ends early
 };
 
 CheckResult Checker::run() {
@@ -178,8 +183,11 @@ CheckResult Checker::run() {
     } else {
         UnendedText unended =
             readModList(list.file.get(), [&](const ModListLine& line) { checkListLine(report, line); });
-        reportCutShort(report, list.file.get(), result.listedMods + 1);
-        if (unended.length > 0) {
+        bool stopped = false;
+        int cutShort = reportCutShort(report, list.file.get(), result.listedMods + 1, stopped);
+        if (stopped) {
+            noteGeneratorListing(GENERATOR_MOD, result.listedMods + 1, cutShort, false);
+        } else if (unended.length > 0) {
             std::string name = unended.start.substr(0, MOD_NAME_LIMIT);
             int line = result.listedMods + 1;
             int finding = report.add(Rule::unendedLine, line, 1,
@@ -302,8 +310,14 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
 void Checker::checkModFile(ModFileState& state, FILE* file) {
     FileFindings report(result, state.path);
     UnendedText unended = readModFile(file, [&](const ModFileLine& line) { checkModLine(report, state, line); });
-    reportCutShort(report, file, state.lines + 1);
+    bool stopped = false;
+    int cutShort = reportCutShort(report, file, state.lines + 1, stopped);
     if (state.again) {
+        report.finish();
+        return;
+    }
+    if (stopped) {
+        generatorModEndFinding = state.mod == GENERATOR_MOD ? cutShort : -1;
         report.finish();
         return;
     }
@@ -313,9 +327,13 @@ void Checker::checkModFile(ModFileState& state, FILE* file) {
         report.add(Rule::unendedLine, state.lines + 1, 1,
                    "the last line " + quoted(unended.start) + (unended.length > unended.start.size() ? "..." : "") +
                        " has no line feed at its end, so it registers nothing: end it with a line feed");
+    else if (state.lines == 0 && state.mod == GENERATOR_MOD)
+        generatorModEndFinding = report.add(Rule::modEmpty, 1, 1, "the mod " + quoted(state.mod) +
+                                                                  " registers nothing: " + quoted(state.path) +
+                                                                  " is empty");
     else if (state.lines == 0)
-        report.add(Rule::modEmpty, 1, 1, "the mod " + quoted(state.mod) + " registers nothing: " +
-                                             quoted(state.path) + " is empty");
+        report.add(Rule::modEmpty, 1, 1,
+                   "the mod " + quoted(state.mod) + " registers nothing: " + quoted(state.path) + " is empty");
     report.finish();
 }
 
@@ -324,8 +342,9 @@ void Checker::checkModLine(FileFindings& report, ModFileState& state, const ModF
     const std::string fullName = state.mod + ":" + std::string(line.name);
     const int id = static_cast<int>(result.table.size());
     if (id >= NODE_CAPACITY) {
+        generatorModCut = generatorModCut || (state.mod == GENERATOR_MOD && !state.again);
         if (!registryFullTold)
-            report.add(Rule::registryFull, line.number, 1,
+            registryFullFinding = report.add(Rule::registryFull, line.number, 1,
                        "the registry is full (" + std::to_string(NODE_CAPACITY) +
                            " nodes, unknown included): this line and every later one of every mod register "
                            "nothing, and the programs log an ERROR line for each");
@@ -541,7 +560,11 @@ void Checker::checkGeneratorNodes(int listFinding) {
                                    ", and no mod defines " + fullNames({own}) +
                                    ", which the world generator places: did you mean " + quoted(own) + "?");
         }
-        if (!unexplained.empty())
+        // A mod that ends early, or that the full registry cut, lacks them for that reason.
+        const int cause = generatorModCut ? registryFullFinding : generatorModEndFinding;
+        if (!unexplained.empty() && cause >= 0)
+            addNote(cause, consequence(result.findings[cause].location, unexplained));
+        else if (!unexplained.empty())
             standalone({LIST_PATH, exactListing.line, 1},
                        "the mod " + quoted(GENERATOR_MOD) + " defines no " + fullNames(unexplained) +
                            ", which the world generator places: every such cell is drawn black and logged as a "

@@ -293,7 +293,7 @@ TEST(ServerFaults, ARegularFileThatWouldBlockEndsWithAWarning) {
                   serverLine("Starting") + serverLine("Generating Map") + serverLine("Saving Map"));
     EXPECT_EQ(scratch.read("world/map"), FIXTURE);
     EXPECT_EQ(modcheck.exitCode, 1) << modcheck.output;
-    EXPECT_NE(modcheck.output.find("mods/pipe:1: warning: reading stopped here: it would wait for more input"),
+    EXPECT_NE(modcheck.output.find("mods/pipe:1:1: error: reading stopped here: it would wait for more input"),
               std::string::npos)
         << modcheck.output;
 }
