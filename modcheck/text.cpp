@@ -47,11 +47,12 @@ size_t printableLength(std::string_view text) {
     return length > 0 && !invisible(code) ? length : 0;
 }
 
-std::string escape(std::string_view bytes, bool quote) {
+// A path keeps its backslashes and quotes, so that it opens as it is.
+std::string escape(std::string_view bytes, bool path) {
     std::string out;
     for (size_t i = 0; i < bytes.size();) {
         const char c = bytes[i];
-        if (c == '\\' || (quote && c == '"')) {
+        if (!path && (c == '\\' || c == '"')) {
             out += '\\';
             out += c;
         } else if (c == '\t') {
@@ -76,11 +77,11 @@ std::string escape(std::string_view bytes, bool quote) {
 
 }  // namespace
 
-std::string escaped(std::string_view bytes) { return escape(bytes, true); }
+std::string escaped(std::string_view bytes) { return escape(bytes, false); }
 
 std::string quoted(std::string_view bytes) { return "\"" + escaped(bytes) + "\""; }
 
-std::string shownPath(std::string_view bytes) { return escape(bytes, false); }
+std::string shownPath(std::string_view bytes) { return escape(bytes, true); }
 
 size_t firstUnprintable(std::string_view text) {
     for (size_t i = 0; i < text.size();) {

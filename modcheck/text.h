@@ -13,8 +13,8 @@ std::string escaped(std::string_view bytes);
 // The same between double quotes.
 std::string quoted(std::string_view bytes);
 
-// A path as an editor opens it: as escaped(), but a double quote is left as
-// it is.
+// A path as an editor opens it: as escaped(), but backslashes and double
+// quotes are left as they are.
 std::string shownPath(std::string_view bytes);
 
 // The number of the first byte of text (counted from 1) that is not printable
