@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// What the command line asks of the renderer.
+struct RenderOptions {
+    enum class Action { Render, Help, Version, Invalid };
+    Action action = Action::Render;
+    int scale = 15;                         // pixels a cell, 1 to 15
+    std::string output = "world/map.png";   // "-" for standard output
+    std::string problem;                    // why the line is invalid
+};
+
+const int SMALLEST_SCALE = 1;
+const int LARGEST_SCALE = 15;
+
+// Reads `render [--scale N] [OUTPUT.png | -]`, `--help` and `--version`.
+RenderOptions parseOptions(int argc, const char* const* argv);
+
+extern const char* const RENDER_USAGE;
