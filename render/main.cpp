@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     const int takeError = errno;
 
     GameInit("RENDER");
+    // A file size limit then fails the write (EFBIG) instead of killing the run.
+    signal(SIGXFSZ, SIG_IGN);
     log("Loading Map");
     Map world;
     loadMap(&world);

@@ -23,14 +23,14 @@ std::vector<std::vector<int>> mapIds(const std::string& text) {
 }
 
 Image expectedPicture(const std::vector<std::vector<int>>& cells, const std::vector<uint32_t>& colours, int width,
-                      int height) {
+                      int height, int cell) {
     Image image;
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<size_t>(width) * height, 0);
-    for (int py = 0; py < height && py < 750; ++py) {
-        for (int px = 0; px < width && px < 750; ++px) {
-            int id = cells[px / 15][py / 15];
+    for (int py = 0; py < height && py < 50 * cell; ++py) {
+        for (int px = 0; px < width && px < 50 * cell; ++px) {
+            int id = cells[px / cell][py / cell];
             bool known = id >= 0 && id < static_cast<int>(colours.size());
             image.pixels[static_cast<size_t>(py) * width + px] = known ? colours[id] : 0;
         }

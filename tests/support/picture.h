@@ -19,6 +19,7 @@ std::vector<uint32_t> modColours(const std::string& mod);
 std::vector<std::vector<int>> mapIds(const std::string& text);
 
 // What a window of the given size must show: 15-pixel squares from the
-// top-left corner, black for unknown, empty cells and everything beyond.
+// top-left corner, black for unknown, empty cells and everything beyond;
+// with another cell size, the picture the renderer draws at that scale.
 Image expectedPicture(const std::vector<std::vector<int>>& cells, const std::vector<uint32_t>& colours, int width,
-                      int height);
+                      int height, int cell = 15);

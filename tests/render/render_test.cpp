@@ -1,0 +1,291 @@
+// The renderer as a process in scratch folders: what it writes, where, and
+// what a failed, killed or hostile run leaves.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "picture.h"
+#include "png_file.h"
+#include "process.h"
+#include "scratch.h"
+
+namespace {
+
+const std::string RENDER = RENDER_PATH;
+
+const char* const TEST_MOD = "red #FF0000\ngreen #00FF00\nblue #0000ff\nwhite #FFFFFF\nmixed #8040C0\n";
+const std::vector<uint32_t> TEST_COLOURS = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x8040C0};
+
+std::string line(const std::string& message) { return "[RENDER]: " + message + "\x1b[0m\n"; }
+std::string warning(const std::string& message) { return "\x1b[31mWARNING[RENDER]: " + message + "\x1b[0m\n"; }
+std::string error(const std::string& message) { return "\x1b[31m\x1b[1mERROR[RENDER]: " + message + "\x1b[0m\n"; }
+
+const std::string STARTED = line("Initializing") + line("Loading Mods") + line("Starting");
+const std::string FIVE_LINES = STARTED + line("Loading Map") + line("Saving Picture");
+
+// The test mod and a map of it in which neighbouring cells differ, column 48
+// holds an unregistered id in every other cell and column 49 only its top
+// 25 cells; the cells as they are meant.
+std::vector<std::vector<int>> writePatternWorld(const Scratch& scratch) {
+    scratch.write("game/mods", "t\n");
+    scratch.write("mods/t", TEST_MOD);
+    std::vector<std::vector<int>> cells(50, std::vector<int>(50, EMPTY));
+    std::string text;
+    for (int x = 0; x < 50; ++x) {
+        for (int y = 0; y < (x == 49 ? 25 : 50); ++y) {
+            int id = x == 48 && y % 2 == 0 ? 900 : (7 * x + 3 * y) % 6;
+            text += std::to_string(id) + " ";
+            cells[x][y] = id;
+        }
+        text += "\n";
+    }
+    scratch.write("world/map", text);
+    return cells;
+}
+
+PngFile decoded(const std::string& bytes) {
+    PngFile png;
+    std::string why;
+    EXPECT_TRUE(decodePng(bytes, png, why)) << why;
+    return png;
+}
+
+const Image BLACK = expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750);
+
+}  // namespace
+
+TEST(Render, WritesTheFirstFrameOfTheWindowWithTheSeed) {
+    Scratch scratch;
+    auto cells = writePatternWorld(scratch);
+    scratch.write("world/seed", "1700000000");
+    Outcome outcome = run({RENDER}, scratch.path());
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(outcome.output, FIVE_LINES);
+    EXPECT_EQ(scratch.listing("world"), "map\nmap.png\nseed\n");
+    const std::string bytes = scratch.read("world/map.png");
+    PngFile png = decoded(bytes);
+    EXPECT_EQ(png.bitDepth, 8);
+    EXPECT_EQ(png.colourType, 2) << "8-bit RGB";
+    EXPECT_EQ(difference(png.image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "");
+    EXPECT_EQ(png.texts, (std::map<std::string, std::string>{{"Seed", "1700000000"}}));
+
+    // "-" writes the same bytes to standard output; the log goes to standard error.
+    Outcome piped = run({"sh", "-c", "exec \"$0\" - 2>log", RENDER}, scratch.path());
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_TRUE(piped.output == bytes) << "standard output differs from the file";
+    EXPECT_EQ(scratch.read("log"), FIVE_LINES);
+
+    // Other scales draw the same cells at N pixels each, here to a path given.
+    for (int scale : {1, 4, 14}) {
+        Outcome scaled = run({RENDER, "--scale", std::to_string(scale), "scaled.png"}, scratch.path());
+        EXPECT_EQ(scaled.exitCode, 0) << scale;
+        Image expected = expectedPicture(cells, TEST_COLOURS, 50 * scale, 50 * scale, scale);
+        EXPECT_EQ(difference(decoded(scratch.read("scaled.png")).image, expected), "") << "scale " << scale;
+    }
+    Outcome equals = run({RENDER, "--scale=2", "scaled.png"}, scratch.path());
+    EXPECT_EQ(equals.exitCode, 0);
+    EXPECT_EQ(decoded(scratch.read("scaled.png")).image.width, 100);
+}
+
+TEST(Render, TheSeedChunkHoldsOnlyASeedTheServerCouldHaveWritten) {
+    struct Case {
+        const char* seed;  // null: no world/seed
+        const char* chunk; // null: no tEXt chunk
+    } cases[] = {
+        {"1700000000", "1700000000"}, {"-2147483648", "-2147483648"}, {"2147483647", "2147483647"},
+        {"0", "0"},                   {"2147483648", nullptr},        {"-2147483649", nullptr},
+        {"12\n", nullptr},            {"", nullptr},                  {"-", nullptr},
+        {"12a", nullptr},             {"99999999999", nullptr},       {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        writePatternWorld(scratch);
+        if (c.seed != nullptr) scratch.write("world/seed", c.seed);
+        const std::string title = c.seed == nullptr ? "no seed" : "seed \"" + std::string(c.seed) + "\"";
+        ASSERT_EQ(run({RENDER}, scratch.path()).exitCode, 0) << title;
+        PngFile png = decoded(scratch.read("world/map.png"));
+        std::map<std::string, std::string> expected;
+        if (c.chunk != nullptr) expected["Seed"] = c.chunk;
+        EXPECT_EQ(png.texts, expected) << title;
+    }
+}
+
+TEST(Render, OptionsAndWrongInvocations) {
+    Scratch scratch;
+    writePatternWorld(scratch);
+    Outcome help = run({RENDER, "--help"}, scratch.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("Usage: render [--scale N] [OUTPUT.png | -]\n", 0), 0u) << help.output;
+    Outcome version = run({RENDER, "--version"}, scratch.path());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "render 1.0.0\n");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {{"--scale", "0"}, "--scale takes a number from 1 to 15, not \"0\""},
+        {{"--scale", "16"}, "not \"16\""},
+        {{"--scale", "+3"}, "not \"+3\""},
+        {{"--scale=1.5"}, "not \"1.5\""},
+        {{"--scale"}, "--scale needs a number"},
+        {{"--colour"}, "unknown option --colour"},
+        {{"-x", "a.png"}, "unknown option -x"},
+        {{"a.png", "b.png"}, "at most one output"},
+        {{""}, "the output path is empty"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {RENDER};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        Outcome outcome = run(withErrors(argv), scratch.path());
+        EXPECT_EQ(outcome.exitCode, 2) << c.says;
+        const std::string first = outcome.output.substr(0, outcome.output.find('\n'));
+        EXPECT_EQ(first.rfind("render: ", 0), 0u) << outcome.output;
+        EXPECT_NE(first.find(c.says), std::string::npos) << outcome.output;
+        EXPECT_NE(outcome.output.find("Usage: render"), std::string::npos) << c.says;
+    }
+    // Nothing was written by any of them; "--" lets a name start with "-".
+    EXPECT_EQ(scratch.listing("."), "game\nmods\nworld\n");
+    EXPECT_EQ(run({RENDER, "--", "-odd.png"}, scratch.path()).exitCode, 0);
+    EXPECT_TRUE(scratch.exists("-odd.png"));
+}
+
+// Whatever stands at the output's name is replaced, never written through,
+// and nothing but the picture is left beside it.
+TEST(Render, ReplacesWhatStandsAtThePathNeverWritingThroughIt) {
+    struct Case {
+        const char* title;
+        const char* link;  // what world/map.png links to; null for a FIFO
+    } cases[] = {
+        {"a link to a file elsewhere", "../elsewhere.png"},
+        {"a dangling link", "../nowhere.png"},
+        {"a FIFO", nullptr},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        auto cells = writePatternWorld(scratch);
+        scratch.write("elsewhere.png", "keep");
+        const std::string path = scratch.at("world/map.png");
+        if (c.link != nullptr)
+            ASSERT_EQ(symlink(c.link, path.c_str()), 0);
+        else
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        Outcome outcome = run({RENDER}, scratch.path());
+        EXPECT_EQ(outcome.exitCode, 0) << c.title;
+        struct stat status;
+        ASSERT_EQ(lstat(path.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << c.title;
+        EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "")
+            << c.title;
+        EXPECT_EQ(scratch.read("elsewhere.png"), "keep") << c.title;
+        EXPECT_EQ(scratch.listing("."), "elsewhere.png\ngame\nmods\nworld\n") << c.title;
+        EXPECT_EQ(scratch.listing("world"), "map\nmap.png\n") << c.title;
+    }
+}
+
+// A run that cannot write its picture says why, exits 1 and leaves the
+// folder as it found it; one killed on its way leaves the previous picture.
+TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
+    const std::string old = "the previous picture";
+    struct Case {
+        const char* title;
+        std::string shell;  // runs the renderer as "$@"
+        const char* setup;  // "no world", "directory" or ""
+        int status;         // -1: killed
+        std::string log;
+    } cases[] = {
+        {"no world folder", "exec \"$@\"", "no world", 1,
+         FIVE_LINES + error("Could not write \"world/map.png\": No such file or directory")},
+        {"a directory at the path", "exec \"$@\"", "directory", 1,
+         FIVE_LINES + error("Could not write \"world/map.png\": Is a directory")},
+        // The renderer does not die of the signal: the write fails.
+        {"a file size limit", "ulimit -f 4; exec \"$@\"", "", 1,
+         FIVE_LINES + error("Could not write \"world/map.png\": File too large")},
+        // The first write of the picture; the five lines were one write each.
+        {"a full disk", "exec strace -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=6 \"$@\"", "",
+         1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
+        {"killed while it writes", "exec strace -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"",
+         "", -1, FIVE_LINES},
+        {"killed as it names the picture", "exec strace -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"",
+         "", -1, FIVE_LINES},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        // A large picture, so that the written one needs several writes.
+        scratch.write("game/mods", "t\n");
+        std::string mod, map;
+        for (int i = 0; i < 256; ++i) {
+            char entry[32];
+            snprintf(entry, sizeof entry, "n%d #%02X%02X%02X\n", i, i, 255 - i, i * 7 % 256);
+            mod += entry;
+        }
+        for (int x = 0; x < 50; ++x) {
+            for (int y = 0; y < 50; ++y) map += std::to_string((x * 50 + y) * 37 % 257) + " ";
+            map += "\n";
+        }
+        scratch.write("mods/t", mod);
+        scratch.write("world/map", map);
+        const std::string setup = c.setup;
+        if (setup == "no world") {
+            unlink(scratch.at("world/map").c_str());
+            rmdir(scratch.at("world").c_str());
+        } else if (setup == "directory") {
+            scratch.makeDirectory("world/map.png");
+        } else {
+            scratch.write("world/map.png", old);
+        }
+        const std::string before = scratch.listing(".") + (setup == "no world" ? "" : scratch.listing("world"));
+        Outcome outcome = run({"bash", "-c", c.shell, "render", RENDER}, scratch.path());
+        EXPECT_EQ(outcome.exitCode, c.status) << c.title;
+        EXPECT_EQ(outcome.signal, c.status == -1 ? SIGKILL : 0) << c.title;
+        EXPECT_EQ(outcome.output, c.log) << c.title;
+        EXPECT_EQ(scratch.listing(".") + (setup == "no world" ? "" : scratch.listing("world")), before) << c.title;
+        if (setup.empty()) {
+            EXPECT_EQ(scratch.read("world/map.png"), old) << c.title;
+        }
+    }
+}
+
+// Odd files are refused with one warning and read as missing, never waited
+// on; the picture of an unreadable map is the window's black.
+TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
+    struct Case {
+        const char* path;
+        const char* device;  // a link to it, or a FIFO when null
+        const char* kind;
+        bool black;          // the world shows nothing of the test mod
+    } cases[] = {
+        {"world/map", nullptr, "a FIFO", true},
+        {"world/map", "/dev/zero", "a character device", true},
+        {"mods/t", nullptr, "a FIFO", true},
+        {"game/mods", "/dev/zero", "a character device", true},
+        {"world/seed", nullptr, "a FIFO", false},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        auto cells = writePatternWorld(scratch);
+        const std::string path = scratch.at(c.path);
+        unlink(path.c_str());
+        if (c.device != nullptr)
+            ASSERT_EQ(symlink(c.device, path.c_str()), 0);
+        else
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        Outcome outcome = run({RENDER}, scratch.path());
+        EXPECT_EQ(outcome.exitCode, 0) << c.path;
+        const std::string refusal = warning("Could not read \"" + std::string(c.path) + "\": it is " + c.kind + ", not a regular file");
+        std::string expected = FIVE_LINES;
+        const std::string after = std::string(c.path) == "world/map" || std::string(c.path) == "world/seed"
+                                      ? line("Loading Map")
+                                      : line("Loading Mods");
+        expected.insert(expected.find(after) + after.size(), refusal);
+        EXPECT_EQ(outcome.output, expected) << c.path;
+        PngFile png = decoded(scratch.read("world/map.png"));
+        // Without the mod every id is unknown, which is black too.
+        EXPECT_EQ(difference(png.image, c.black ? BLACK : expectedPicture(cells, TEST_COLOURS, 750, 750)), "") << c.path;
+        EXPECT_TRUE(png.texts.empty()) << c.path;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "display.h"
+
+// A PNG file as a reader sees it: its pixels and its tEXt chunks.
+struct PngFile {
+    Image image;
+    std::map<std::string, std::string> texts;
+    int bitDepth = 0;
+    int colourType = -1;
+};
+
+// Decodes PNG bytes (8-bit RGB or RGBA). False, with the reason in why,
+// when they are not a whole PNG.
+bool decodePng(const std::string& bytes, PngFile& png, std::string& why);
