@@ -17,6 +17,7 @@
 #include "dead_display.h"
 #include "display.h"
 #include "picture.h"
+#include "png_file.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -372,6 +373,41 @@ TEST_F(Installed, FindsItsProgramsThroughLinksAndByItsFirstLine) {
 TEST(Launcher, IsPlainPosixShell) {
     Outcome checked = run({"shellcheck", "-s", "sh", std::string(BUILD_DIR) + "/packaging/fernwickvale"}, "/");
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+// --picture needs no display: it saves the world made last as the window shows it.
+TEST_F(Installed, PictureSavesTheWorldMadeLastWithoutADisplay) {
+    auto headless = [&](const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {"env", "-u", "DISPLAY", launcher};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run(withErrors(argv), scratch.path(), player(":0"));
+    };
+    Outcome early = headless({"--picture"});
+    EXPECT_EQ(early.exitCode, 1);
+    EXPECT_NE(early.output.find("there is no world yet"), std::string::npos) << early.output;
+    ASSERT_EQ(run({scratch.at("prefix/lib/games/fernwickvale/server")}, data, {SANITIZER_OPTIONS}).exitCode, 0);
+    const Image expected =
+        expectedPicture(mapIds(readFile(data + "/world/map")), modColours(readFile(data + "/mods/fernwickvale")), 750, 750);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string path;  // where the picture is to be
+    } cases[] = {
+        {{"--picture", "shot.png"}, scratch.at("shot.png")},
+        {{"--picture"}, data + "/world/map.png"},
+    };
+    for (const Case& c : cases) {
+        Outcome saved = headless(c.arguments);
+        EXPECT_EQ(saved.exitCode, 0) << saved.output;
+        EXPECT_NE(saved.output.find("[RENDER]: Saving Picture"), std::string::npos) << saved.output;
+        EXPECT_NE(saved.output.find("saved the picture of your world as " + c.path + "\n"), std::string::npos)
+            << saved.output;
+        PngFile png;
+        std::string why;
+        ASSERT_TRUE(decodePng(readFile(c.path), png, why)) << c.path << ": " << why;
+        EXPECT_EQ(difference(png.image, expected), "") << c.path;
+    }
+    EXPECT_EQ(headless({"--picture", "a.png", "b.png"}).exitCode, 2);
 }
 
 // tools/play looks for a display before it installs, builds or writes anything.

@@ -76,6 +76,7 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
     for (const char* path :
          {"-rwxr-xr-x root/root", "./usr/games/fernwickvale\n", "./usr/lib/games/fernwickvale/server\n",
           "./usr/lib/games/fernwickvale/client\n", "./usr/lib/games/fernwickvale/modcheck\n",
+          "./usr/lib/games/fernwickvale/render\n",
           "./usr/share/games/fernwickvale/game/mods\n", "./usr/share/games/fernwickvale/mods/fernwickvale\n",
           "./usr/share/applications/fernwickvale.desktop\n",
           "./usr/share/icons/hicolor/128x128/apps/fernwickvale.png\n", "./usr/share/man/man6/fernwickvale.6.gz\n",
@@ -88,6 +89,7 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
 
     const std::string control = run({"dpkg-deb", "--field", deb, "Depends", "Section"}, "/").output;
     EXPECT_NE(control.find("libglut"), std::string::npos) << control;
+    EXPECT_NE(control.find("libpng16"), std::string::npos) << control;
     EXPECT_NE(control.find("Section: games"), std::string::npos) << control;
 
     // What the package holds, unpacked: one version everywhere, the README's
