@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "picture.h"
 #include "png_file.h"
 #include "process.h"
@@ -288,4 +290,20 @@ TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_EQ(difference(png.image, c.black ? BLACK : expectedPicture(cells, TEST_COLOURS, 750, 750)), "") << c.path;
         EXPECT_TRUE(png.texts.empty()) << c.path;
     }
+}
+
+// The README's picture is a real capture of the window (tools/screenshot);
+// it must be the very picture that render makes of the world of its seed.
+TEST(Render, TheScreenshotOfTheDocsIsThePictureOfItsWorld) {
+    PngFile shot = decoded(readFile(std::string(SOURCE_DIR) + "/docs/screenshot.png"));
+    ASSERT_EQ(shot.texts.count("Seed"), 1u) << "docs/screenshot.png carries no seed: make it with tools/screenshot --docs";
+    const time_t seed = static_cast<time_t>(std::stoll(shot.texts["Seed"]));
+    char clock[32];
+    strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", gmtime(&seed));
+    Scratch scratch;
+    scratch.installBundle();
+    ASSERT_EQ(run({SERVER_PATH}, scratch.path(), frozenClock(clock)).exitCode, 0);
+    ASSERT_EQ(scratch.read("world/seed"), shot.texts["Seed"]);
+    ASSERT_EQ(run({RENDER}, scratch.path(), {SANITIZER_OPTIONS}).exitCode, 0);
+    EXPECT_EQ(difference(shot.image, decoded(scratch.read("world/map.png")).image), "");
 }

@@ -41,10 +41,16 @@ bool decodePng(const std::string& bytes, PngFile& result, std::string& why) {
     }
     png_set_read_fn(png, &source, readBytes);
     png_read_info(png, info);
-    const int width = static_cast<int>(png_get_image_width(png, info));
-    const int height = static_cast<int>(png_get_image_height(png, info));
     result.bitDepth = png_get_bit_depth(png, info);
     result.colourType = png_get_color_type(png, info);
+    // Palette and grey pictures (as image tools write them) read as RGB.
+    png_set_palette_to_rgb(png);
+    png_set_gray_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_strip_16(png);
+    png_read_update_info(png, info);
+    const int width = static_cast<int>(png_get_image_width(png, info));
+    const int height = static_cast<int>(png_get_image_height(png, info));
     const size_t rowBytes = png_get_rowbytes(png, info);
     rows.assign(height, std::vector<png_byte>(rowBytes));
     for (auto& row : rows) pointers.push_back(row.data());

@@ -9,10 +9,10 @@
 struct PngFile {
     Image image;
     std::map<std::string, std::string> texts;
-    int bitDepth = 0;
-    int colourType = -1;
+    int bitDepth = 0;     // as stored
+    int colourType = -1;  // as stored
 };
 
-// Decodes PNG bytes (8-bit RGB or RGBA). False, with the reason in why,
+// Decodes PNG bytes of any colour type to 0xRRGGBB pixels. False, with the reason in why,
 // when they are not a whole PNG.
 bool decodePng(const std::string& bytes, PngFile& png, std::string& why);
