@@ -53,6 +53,7 @@ bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
     }
     png_set_write_fn(png, &sink, writeBytes, flushBytes);
     png_set_compression_level(png, PNG_COMPRESSION_LEVEL);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     const int size = frame.size();
     png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
