@@ -11,8 +11,9 @@
 #include "process.h"
 #include "scratch.h"
 
-// Both programs end to end under the memory checker: no invalid read or
-// write, no use of an uninitialised value, no lost memory in the server.
+// The programs end to end under the memory checker: no invalid read or
+// write, no use of an uninitialised value, no lost memory in the server or
+// in render.
 
 namespace {
 
@@ -85,3 +86,21 @@ TEST(Memcheck, ClientShowsAWorldCleanly) {
     EXPECT_NE(scratch.read("memcheck.log").find("Command: " CLIENT_PATH), std::string::npos);
 }
 #endif
+
+// A failed write included: libpng leaves through its jump there.
+TEST(Memcheck, RenderWritesAndFailsCleanly) {
+    Scratch scratch;
+    scratch.installBundle();
+    ASSERT_EQ(run({SERVER_PATH}, scratch.path()).exitCode, 0);
+    Outcome written = run(underMemcheck(RENDER_PATH), scratch.path());
+    EXPECT_EQ(written.exitCode, 0);
+    EXPECT_EQ(reportedErrors(scratch.read("memcheck.log")), "");
+    // The picture does not fit in 2 KiB.
+    std::vector<std::string> limited = {"bash", "-c", "ulimit -f 2; exec \"$@\"", "render"};
+    for (const std::string& part : underMemcheck(RENDER_PATH)) limited.push_back(part);
+    Outcome failed = run(limited, scratch.path());
+    EXPECT_EQ(failed.exitCode, 1) << failed.output;
+    EXPECT_EQ(reportedErrors(scratch.read("memcheck.log")), "");
+    // The limit leaves room for the whole log of a clean run.
+    EXPECT_NE(scratch.read("memcheck.log").find("ERROR SUMMARY: 0 errors"), std::string::npos);
+}
