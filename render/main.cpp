@@ -16,6 +16,7 @@
 #include "output_file.h"
 #include "png_writer.h"
 #include "seed.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ bool writeToFile(const std::string& path, const Frame& frame, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!openStandardStreams()) return 1;
     const RenderOptions options = parseOptions(argc, argv);
     switch (options.action) {
         case RenderOptions::Action::Help:

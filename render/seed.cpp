@@ -24,11 +24,11 @@ bool isSeed(const std::string& text) {
 }  // namespace
 
 std::string readSeed() {
-    FILE* file = openInput("world/seed");
+    InputStream file = openInput("world/seed");
     if (file == nullptr) return "";
     char buffer[LONGEST + 1];
-    size_t length = fread(buffer, 1, sizeof buffer, file);
-    fclose(file);
+    size_t length = fread(buffer, 1, sizeof buffer, file.get());
+    if (length < sizeof buffer) warnIfCutShort(file.get(), "world/seed");
     std::string text(buffer, length);
     return isSeed(text) ? text : "";
 }
