@@ -20,7 +20,7 @@ const std::string RENDER = RENDER_PATH;
 // The colour digits of a component value from -15 to 255, as a mod file
 // can spell them: a sign and one digit below zero.
 std::string pair(int value) {
-    char text[4];
+    char text[16];
     if (value < 0)
         snprintf(text, sizeof text, "-%X", -value);
     else
