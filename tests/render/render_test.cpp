@@ -208,11 +208,11 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
         {"a file size limit", "ulimit -f 4; exec \"$@\"", "", 1,
          FIVE_LINES + error("Could not write \"world/map.png\": File too large")},
         // The first write of the picture; the five lines were one write each.
-        {"a full disk", "exec strace -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=6 \"$@\"", "",
+        {"a full disk", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=6 \"$@\"", "",
          1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
-        {"killed while it writes", "exec strace -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"",
+        {"killed while it writes", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"",
          "", -1, FIVE_LINES},
-        {"killed as it names the picture", "exec strace -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"",
+        {"killed as it names the picture", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"",
          "", -1, FIVE_LINES},
     };
     for (const Case& c : cases) {
