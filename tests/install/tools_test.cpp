@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "process.h"
+#include "scratch.h"
 
 // tools/play without a display: root is told the command that installs
 // xvfb-run, any other user which package to ask for, and no apt-get.
@@ -30,4 +31,28 @@ TEST(Tools, PlayWithoutADisplayTellsRootWhatToInstallAndOthersWhatToAskFor) {
             EXPECT_EQ(outcome.output.find("apt-get"), std::string::npos) << outcome.output;
         }
     }
+}
+
+// The test command's closing line counts the tests of real ctest runs: a
+// skipped test is counted as skipped, with the reason it gave, not as passed.
+TEST(Tools, TheTestCommandCountsSkippedTestsApartWithTheirReasons) {
+    Scratch scratch;
+    auto gtestLike = [](const std::string& name, const std::string& body) {
+        return "add_test(NAME " + name + " COMMAND sh -c \"echo '[ RUN      ] " + name + "'; " + body + "\")\n";
+    };
+    scratch.write("project/CMakeLists.txt",
+                  "cmake_minimum_required(VERSION 3.18)\nproject(counts NONE)\nenable_testing()\n" +
+                      gtestLike("Suite.Passes", "true") + gtestLike("Suite.Fails", "false") +
+                      gtestLike("Suite.NeedsRoot", "echo 'x.cpp:3: Skipped'; echo 'needs root (mount: Operation not "
+                                                   "permitted)'; echo; echo '[  SKIPPED ] Suite.NeedsRoot (0 ms)'") +
+                      "set_tests_properties(Suite.NeedsRoot PROPERTIES SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n");
+    const std::string script =
+        "set -eu; cmake -S project -B build >/dev/null; (cd build && ctest) > build/ctest-summary.log 2>&1 || true; "
+        ". \"$0\"; passed=0 failed=0 skipped=0 reasons=''; add_ctest_counts build; add_ctest_counts build; "
+        "print_counts";
+    Outcome outcome =
+        run(withErrors({"bash", "-c", script, std::string(SOURCE_DIR) + "/tools/lib/ctest_counts.sh"}), scratch.path());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    const std::string reason = "  skipped in build: Suite.NeedsRoot: needs root (mount: Operation not permitted)\n";
+    EXPECT_EQ(outcome.output, reason + reason + "all: 2 passed, 2 failed, 2 skipped\n");
 }
