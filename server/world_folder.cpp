@@ -48,9 +48,10 @@ std::string candidateName(const std::string& name) {
 
 // Gives a new file the permission bits and the group of the file it replaces.
 // A group the user may not give is no error: the file keeps the user's own.
+// Set-id and sticky bits are not taken: a data file has no use for them.
 bool takeModeOf(int fd, const struct stat& replaced) {
     if (fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return false;
-    return fchmod(fd, replaced.st_mode & 07777) == 0;
+    return fchmod(fd, replaced.st_mode & 0777) == 0;
 }
 
 // A file system that cannot flush a folder says so with these.
