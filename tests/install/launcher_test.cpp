@@ -378,9 +378,9 @@ TEST(Launcher, IsPlainPosixShell) {
 // --picture needs no display: it saves the world made last as the window shows it.
 TEST_F(Installed, PictureSavesTheWorldMadeLastWithoutADisplay) {
     auto headless = [&](const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {"env", "-u", "DISPLAY", launcher};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return run(withErrors(argv), scratch.path(), player(":0"));
+        std::vector<std::string> argv = {"env", "-u", "DISPLAY"};
+        for (const std::string& part : launch(arguments)) argv.push_back(part);
+        return run(withErrors(argv), scratch.path(), player(""));
     };
     Outcome early = headless({"--picture"});
     EXPECT_EQ(early.exitCode, 1);
