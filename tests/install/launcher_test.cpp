@@ -407,6 +407,13 @@ TEST_F(Installed, PictureSavesTheWorldMadeLastWithoutADisplay) {
         ASSERT_TRUE(decodePng(readFile(c.path), png, why)) << c.path << ": " << why;
         EXPECT_EQ(difference(png.image, expected), "") << c.path;
     }
+    // "-": the picture alone on standard output.
+    Outcome piped = run({"env", "-u", "DISPLAY", launcher, "--picture", "-"}, scratch.path(), player(":0"));
+    EXPECT_EQ(piped.exitCode, 0);
+    PngFile png;
+    std::string why;
+    ASSERT_TRUE(decodePng(piped.output, png, why)) << why;
+    EXPECT_EQ(difference(png.image, expected), "");
     EXPECT_EQ(headless({"--picture", "a.png", "b.png"}).exitCode, 2);
 }
 
