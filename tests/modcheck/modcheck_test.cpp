@@ -261,6 +261,26 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
           {AT + "mods/fernwickvale: 10 more findings in this file are not shown"},
           {"modcheck: 0 errors, 60 warnings, 0 notes;"}},
          50, ""},
+        {"more findings in all than are shown", [] {
+             std::string list;
+             for (int i = 0; i < 12; ++i) list += "m" + std::to_string(i) + "\n";
+             return list + "fernwickvale\n";
+         }(),
+         [&] {
+             std::vector<std::pair<std::string, std::string>> mods = {{"fernwickvale", BUNDLED_MOD}};
+             for (int i = 0; i < 12; ++i) mods.push_back({"m" + std::to_string(i), std::string(60, '\n')});
+             return mods;
+         }(),
+         {{AT + "mods/m9:50:1: warning: ", "empty line"},
+          {AT + "mods/m0: 10 more findings in this file are not shown"},
+          {AT + "mods/m10: 60 more findings in this file are not shown"},
+          {"modcheck: 0 errors, 720 warnings, 0 notes;"}},
+         500, "mods/m10:1:"},
+        {"the generator's last line without its line feed", bundled,
+         {{"fernwickvale", BUNDLED_MOD.substr(0, BUNDLED_MOD.size() - 1)}},
+         {{mod + "5:1: error: ", "\"bedrock #2A2A2E\"", "no line feed", "[unended-line]"},
+          {mod + "5:1: note: ", "so no mod defines \"fernwickvale:bedrock\","}},
+         1, ""},
         {"generator nodes missing, told at the first listing", bundled + bundled,
          {{"fernwickvale", "air #8EC8F0\n"}},
          {{list + "1:1: error: ", "the mod \"fernwickvale\" defines no \"fernwickvale:grass\"", "\"fernwickvale:bedrock\"",
