@@ -552,7 +552,9 @@ void Checker::checkGeneratorNodes(int listFinding) {
             used.push_back(match);
             const int line = meantNames[match].first;
             const Location at{path, line, 1};
-            int finding = findingAt(path, line);
+            // The name as written is right: what broke it was told at its line.
+            const bool written = meantNames[match].second == own;
+            int finding = written ? findingAt(path, line) : -1;
             if (finding >= 0)
                 addNote(finding, consequence(at, {own}));
             else

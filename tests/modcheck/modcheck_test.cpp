@@ -287,8 +287,11 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
            "[generator-node-missing]"},
           {list + "2:1: warning: ", "listed again"}},
          2, ""},
-        {"a generator node renamed", bundled, {{"fernwickvale", "aier" + BUNDLED_MOD.substr(3)}},
-         {{mod + "1:1: error: ", "\"aier\"", "did you mean \"air\"?", "[generator-node-missing]"}}, 1, ""},
+        {"a generator node renamed, on a line with another finding", bundled,
+         {{"fernwickvale", "aier #8EC8F0;sky" + BUNDLED_MOD.substr(11)}},
+         {{mod + "1:1: error: ", "\"aier\"", "did you mean \"air\"?", "[generator-node-missing]"},
+          {mod + "1:13: warning: ", "\";sky\" after the colour"}},
+         2, ""},
     };
     for (const Broken& c : cases) {
         Scratch scratch;
