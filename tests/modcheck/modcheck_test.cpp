@@ -454,3 +454,19 @@ TEST(ModCheck, EveryRuleIsExplainedInTheHelpAndTheManualPage) {
         EXPECT_NE(manual.find(".B " + written + "\n"), std::string::npos) << written << " is not in modcheck.6";
     }
 }
+
+TEST(ModCheck, TheReadmeShowsWhatItPrints) {
+    Scratch scratch;
+    scratch.makeDirectory("ex/mods");
+    scratch.write("ex/game/mods", "fernwickvale\ncaves\n");
+    scratch.write("ex/mods/fernwickvale", "air #8EC8F0\ngrass #3FA33\ndirt #8B5A2B\nstone #FFF\nbedrock #2A2A2E");
+    scratch.write("ex/mods/cave", "");
+    const std::string readme = readFile(std::string(SOURCE_DIR) + "/README.md");
+    const size_t start = readme.find("\n    ex/mods/fernwickvale:2:7:");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = readme.find("\n\n", readme.find("\n    modcheck: ", start));
+    std::string shown;
+    for (const std::string& line : linesOf(readme.substr(start + 1, end - start)))
+        shown += (line.compare(0, 4, "    ") == 0 ? line.substr(4) : line) + "\n";
+    EXPECT_EQ(run({MODCHECK, "ex"}, scratch.path()).output, shown);
+}
