@@ -1,12 +1,9 @@
 #include "node.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "game.h"
 
@@ -18,9 +15,11 @@ namespace {
 // The scan reads, before any name, a dense copy in id order of what tells
 // most names apart at once: two bytes per registered name, the low byte of
 // its length and its last byte. It is filled when a node registers and only
-// makes the same scan cheaper; it maps no name to an id.
-const int BLOCK = 32;
-uint16_t keys[NODE_CAPACITY];
+// makes the same scan cheaper; it maps no name to an id. The copy is padded
+// to whole blocks; slots from nextid on are never taken for a node.
+const int LANES = 8;              // two-byte keys in a 16-byte register
+const int BLOCK = 4 * LANES;      // four rows of LANES keys
+alignas(16) uint16_t keys[(NODE_CAPACITY + BLOCK - 1) / BLOCK * BLOCK];
 
 uint16_t keyOf(std::string_view name) {
     unsigned last = name.empty() ? 0u : static_cast<unsigned char>(name.back());
@@ -34,38 +33,42 @@ bool matches(int id, std::string_view name, uint16_t key) {
     return candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0;
 }
 
-// Whether any of the BLOCK words from base on is key.
-bool blockHolds(int base, uint16_t key) {
-#if defined(__SSE2__)
-    // Eight words a compare; every x86-64 processor has these instructions.
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(key));
-    __m128i any = _mm_setzero_si128();
-    for (int j = 0; j < BLOCK; j += 8) {
-        __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + base + j));
-        any = _mm_or_si128(any, _mm_cmpeq_epi16(words, wanted));
+// Whether any of the BLOCK keys from first on is key. One plain loop over
+// the block's LANES columns, four keys each, that GCC and Clang at -O2 and
+// -O3 compile to packed operations on LANES keys at once: SSE2 on x86-64,
+// NEON on aarch64. A key equals the wanted one where their XOR is 0; with the
+// top bit flipped, that XOR read as a signed number is then INT16_MIN, so a
+// column holds the key where its signed minimum (which both instruction sets
+// have) is INT16_MIN. Kept a loop rather than unrolled before it is
+// vectorized, and ending in whole columns, it needs no branch and no
+// reduction across lanes until the block's answer.
+bool blockHolds(const uint16_t* first, uint16_t key) {
+    const uint16_t flipped = key ^ 0x8000u;
+    uint16_t found[LANES];
+#pragma GCC unroll 1
+    for (int lane = 0; lane < LANES; ++lane) {
+        int16_t a = static_cast<int16_t>(first[lane] ^ flipped);
+        int16_t b = static_cast<int16_t>(first[lane + LANES] ^ flipped);
+        int16_t c = static_cast<int16_t>(first[lane + 2 * LANES] ^ flipped);
+        int16_t d = static_cast<int16_t>(first[lane + 3 * LANES] ^ flipped);
+        found[lane] = std::min(std::min(a, b), std::min(c, d)) == INT16_MIN ? 0xFFFF : 0;
     }
-    return _mm_movemask_epi8(any) != 0;
-#else
-    bool any = false;
-    for (int j = 0; j < BLOCK; ++j) any |= keys[base + j] == key;
-    return any;
-#endif
+    uint64_t halves[2];
+    static_assert(sizeof halves == sizeof found, "the columns fill two words");
+    std::memcpy(halves, found, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
 }
 
-// From id 0 upward; the first name of the same length and bytes wins. The
-// words of whole blocks are compared at once, and only a block with a
-// matching word is read slot by slot; the slots after the last whole block
-// are read one by one.
+// From id 0 upward; the first name of the same length and bytes wins. Only
+// a block with a matching key is read slot by slot.
 Node* findByName(std::string_view name) {
     const uint16_t key = keyOf(name);
-    int base = 0;
-    for (; base + BLOCK <= nextid; base += BLOCK) {
-        if (!blockHolds(base, key)) continue;
-        for (int i = base; i < base + BLOCK; ++i)
+    for (int base = 0; base < nextid; base += BLOCK) {
+        if (!blockHolds(keys + base, key)) continue;
+        const int end = std::min(base + BLOCK, nextid);
+        for (int i = base; i < end; ++i)
             if (matches(i, name, key)) return nodelist[i];
     }
-    for (int i = base; i < nextid; ++i)
-        if (matches(i, name, key)) return nodelist[i];
     return nullptr;
 }
 
