@@ -7,6 +7,7 @@
 
 #include "game.h"
 #include "node.h"
+#include "registry_reset.h"
 #include "scratch.h"
 
 namespace {
@@ -167,12 +168,15 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
                   "\x1b[31mWARNING[SERVER]: Node unknowN not found\x1b[0m\n");
 }
 
-// The table of two-byte copies is padded to whole blocks with zeros, the two
-// bytes of the empty name: a lookup may compare them but reads no node there.
+// The slots after the last node still hold the two bytes of nodes that an
+// emptied registry had (the fuzzers and benchmarks empty it between runs): a
+// lookup may compare them but reads no node there.
 TEST(Registry, ALookupReadsNoSlotAfterTheLastNode) {
     startWithoutMods();
-    new Node("m:a", 0, 0, 0);
+    for (int i = 0; i < 40; ++i) Node::create("m:gone", 0, 0, 0);
+    resetRegistry();
+    startWithoutMods();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Node::getNodeByName(""), nodelist[0]);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[31mWARNING[SERVER]: Node  not found\x1b[0m\n");
+    EXPECT_EQ(Node::getNodeByName("m:gone"), nodelist[0]);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[31mWARNING[SERVER]: Node m:gone not found\x1b[0m\n");
 }
