@@ -15,11 +15,10 @@ namespace {
 // The scan reads, before any name, a dense copy in id order of what tells
 // most names apart at once: two bytes per registered name, the low byte of
 // its length and its last byte. It is filled when a node registers and only
-// makes the same scan cheaper; it maps no name to an id. The copy is padded
-// to whole blocks; slots from nextid on are never taken for a node.
+// makes the same scan cheaper; it maps no name to an id.
 const int LANES = 8;              // two-byte keys in a 16-byte register
 const int BLOCK = 4 * LANES;      // four rows of LANES keys
-alignas(16) uint16_t keys[(NODE_CAPACITY + BLOCK - 1) / BLOCK * BLOCK];
+alignas(16) uint16_t keys[NODE_CAPACITY];
 
 uint16_t keyOf(std::string_view name) {
     unsigned last = name.empty() ? 0u : static_cast<unsigned char>(name.back());
@@ -60,15 +59,18 @@ bool blockHolds(const uint16_t* first, uint16_t key) {
 }
 
 // From id 0 upward; the first name of the same length and bytes wins. Only
-// a block with a matching key is read slot by slot.
+// a whole block with a matching key is read slot by slot; the slots after the
+// last whole block are read one by one.
 Node* findByName(std::string_view name) {
     const uint16_t key = keyOf(name);
-    for (int base = 0; base < nextid; base += BLOCK) {
+    int base = 0;
+    for (; base + BLOCK <= nextid; base += BLOCK) {
         if (!blockHolds(keys + base, key)) continue;
-        const int end = std::min(base + BLOCK, nextid);
-        for (int i = base; i < end; ++i)
+        for (int i = base; i < base + BLOCK; ++i)
             if (matches(i, name, key)) return nodelist[i];
     }
+    for (int i = base; i < nextid; ++i)
+        if (matches(i, name, key)) return nodelist[i];
     return nullptr;
 }
 

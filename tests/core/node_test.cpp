@@ -170,7 +170,7 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
 
 // The slots after the last node still hold the two bytes of nodes that an
 // emptied registry had (the fuzzers and benchmarks empty it between runs): a
-// lookup may compare them but reads no node there.
+// lookup reads no node there.
 TEST(Registry, ALookupReadsNoSlotAfterTheLastNode) {
     startWithoutMods();
     for (int i = 0; i < 40; ++i) Node::create("m:gone", 0, 0, 0);
