@@ -63,13 +63,15 @@ bool blockHolds(const uint16_t* first, uint16_t key) {
 // last whole block are read one by one.
 Node* findByName(std::string_view name) {
     const uint16_t key = keyOf(name);
-    int base = 0;
-    for (; base + BLOCK <= nextid; base += BLOCK) {
-        if (!blockHolds(keys + base, key)) continue;
+    const int count = nextid;
+    const int whole = count - count % BLOCK;
+    for (const uint16_t* block = keys; block < keys + whole; block += BLOCK) {
+        if (!blockHolds(block, key)) continue;
+        const int base = static_cast<int>(block - keys);
         for (int i = base; i < base + BLOCK; ++i)
             if (matches(i, name, key)) return nodelist[i];
     }
-    for (int i = base; i < nextid; ++i)
+    for (int i = whole; i < count; ++i)
         if (matches(i, name, key)) return nodelist[i];
     return nullptr;
 }
