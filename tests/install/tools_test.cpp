@@ -1,6 +1,7 @@
 // What the developer tools tell a user who cannot go on yet.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,7 +14,13 @@
 // xvfb-run, any other user which package to ask for, and no apt-get.
 TEST(Tools, PlayWithoutADisplayTellsRootWhatToInstallAndOthersWhatToAskFor) {
     if (geteuid() != 0) GTEST_SKIP() << "runs tools/play as root and as another user, so it needs root";
-    const std::vector<std::string> play = {"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"};
+    // A copy that the other user can read wherever the checkout lies: the
+    // script reads nothing else before it looks for a display.
+    Scratch scratch;
+    scratch.write("tools/play", readFile(std::string(SOURCE_DIR) + "/tools/play"));
+    for (const std::string& path : {scratch.path(), scratch.at("tools"), scratch.at("tools/play")})
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0) << path;
+    const std::vector<std::string> play = {"env", "-u", "DISPLAY", "bash", scratch.at("tools/play")};
     struct Case {
         std::vector<std::string> as;
         bool root;
