@@ -105,6 +105,8 @@ WorldError WorldFolder::begin(const char* name, PendingFile& file, bool allowUnn
     const WorldError failure{0, file.path()};
     struct stat replaced;
     bool replaces = fstatat(folder, name, &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    // A file that may be there but cannot be looked at would lose its mode.
+    if (!replaces && errno != ENOENT) return {errno, failure.path};
     if (replaces && S_ISDIR(replaced.st_mode)) return {EISDIR, failure.path};
     // An unnamed file is named through /proc when it is complete; without
     // /proc the file gets its temporary name at once. An unnamed file needs

@@ -62,7 +62,8 @@ public:
     WorldError open();
     // Starts a file that is to replace world/<name>, with the permission bits
     // and (where the user may set it) the group of the file it replaces.
-    // Fails when it cannot be made or a directory stands at that name.
+    // Fails when it cannot be made, when what stands at that name cannot be
+    // looked at, or when it is a directory.
     // allowUnnamed false takes the temporary name at once (as on file
     // systems without unnamed files).
     WorldError begin(const char* name, PendingFile& file, bool allowUnnamed = true);

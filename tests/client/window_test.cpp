@@ -51,9 +51,11 @@ protected:
     }
 
     // Starts the client, finds its window and moves it fully on screen.
-    // Its log goes to a file, line-buffered unless asked otherwise.
-    void startClient(bool lineBuffered = true) {
+    // Its log goes to a file, line-buffered unless asked otherwise, and the
+    // shell's redirections `closing` (such as ">&-") are applied to it.
+    void startClient(bool lineBuffered = true, const std::string& closing = "") {
         std::vector<std::string> argv = {CLIENT};
+        if (!closing.empty()) argv = {"sh", "-c", "exec \"$0\" " + closing, CLIENT};
         if (lineBuffered) argv.insert(argv.begin(), {"stdbuf", "-oL"});
         client = std::make_unique<Child>(argv, scratch.path(),
                                          std::vector<std::string>{display.environment(), SANITIZER_OPTIONS},
@@ -186,6 +188,21 @@ TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {
     expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 750, 750));
     EXPECT_TRUE(client->running());
     EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
+}
+
+// Started with its standard descriptors closed (as some service managers
+// start programs), the client holds /dev/null there, so neither its files
+// nor its connection to the display take their place and receive its log.
+TEST_F(Window, StartedWithItsStandardDescriptorsClosedItHoldsTheNullDeviceThere) {
+    auto cells = writePatternWorld();
+    ASSERT_NO_FATAL_FAILURE(startClient(false, "<&- >&- 2>&-"));
+    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 750, 750));
+    for (int fd = 0; fd <= 2; ++fd) {
+        char target[256] = {};
+        std::string link = "/proc/" + std::to_string(client->pid()) + "/fd/" + std::to_string(fd);
+        EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << link;
+        EXPECT_STREQ(target, "/dev/null") << link;
+    }
 }
 
 TEST_F(Window, ShowsTheWorldTheServerGenerated) {

@@ -385,6 +385,12 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
         EXPECT_NE(full.output.find("modcheck: cannot write the output: No space left on device"), std::string::npos)
             << full.output;
     }
+    // Started with standard output closed (as some service managers start
+    // programs), it writes to /dev/null: the status is still the findings'.
+    for (const char* closing : {">&-", "<&- >&- 2>&-"}) {
+        std::string command = std::string("exec \"$0\" ") + FOLDER + " " + closing;
+        EXPECT_EQ(run({"sh", "-c", command, MODCHECK}, scratch.path()).exitCode, 0) << closing;
+    }
 }
 
 TEST(ModCheck, ColourOnlyWhereItIsWanted) {

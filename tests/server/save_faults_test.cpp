@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -128,11 +129,19 @@ bool isFolder(const SystemCall& call) {
     return path.size() >= 6 && path.compare(path.size() - 6, 6, "/world") == 0;
 }
 
-// The errors each call is made to fail with.
+// The errors each call is made to fail with: EINVAL is how a file system
+// says it cannot flush a folder, EPERM how a group is refused.
 std::vector<std::string> errorsFor(const SystemCall& call) {
     if (call.name == "fsync") return {"EIO", "EINVAL"};
     if (call.name == "write") return {"EIO", "ENOSPC"};
+    if (call.name == "fchown") return {"EIO", "EPERM"};
     return {"EIO"};
+}
+
+int errnoNamed(const std::string& name) {
+    static const std::map<std::string, int> known = {
+        {"EIO", EIO}, {"EINVAL", EINVAL}, {"ENOSPC", ENOSPC}, {"EPERM", EPERM}};
+    return known.at(name);
 }
 
 // The strings in double quotes on a line of the trace.
@@ -171,8 +180,14 @@ bool hasErrorLine(const std::string& output, const std::string& reason) {
 enum class Expected { Either, OldWorldAndError, NewWorldAndError, NewWorld };
 
 Expected expectedAfter(const SystemCall& call, const std::string& error) {
-    // A file that may not be on the disk, a lock not held, a name not given.
-    bool keepsOld = (call.name == "fsync" && !isFolder(call)) ||
+    // A group the user may not give is no failure: the file keeps the user's.
+    if (call.name == "fchown" && error == "EPERM") return Expected::NewWorld;
+    const std::vector<std::string> names = quotedIn(call.line);
+    bool looksAtAWorldFile = call.name == "newfstatat" && isFolder(call) && !names.empty() &&
+                             (names[0] == "map" || names[0] == "seed");
+    // A file that may not be on the disk, a lock not held, a name not given,
+    // a replaced file whose mode is not known.
+    bool keepsOld = looksAtAWorldFile || (call.name == "fsync" && !isFolder(call)) ||
                     (call.name == "flock" && call.line.find(", LOCK_EX)") != std::string::npos) ||
                     (call.name.rfind("rename", 0) == 0 &&
                      (call.line.find("\"map\")") != std::string::npos || call.line.find("\"seed\")") != std::string::npos));
@@ -272,7 +287,7 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
                 EXPECT_TRUE(isNew(world)) << title << ": exit 0 without the new world";
             } else {
                 EXPECT_NE(expected, Expected::NewWorld) << title << ": reported as a failure";
-                std::string reason = strerror(error == "EIO" ? EIO : error == "EINVAL" ? EINVAL : ENOSPC);
+                std::string reason = strerror(errnoNamed(error));
                 EXPECT_TRUE(hasErrorLine(outcome.output, reason))
                     << title << ": no ERROR line naming the file and the reason in\n"
                     << outcome.output;
@@ -285,18 +300,23 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
 
 // A kill as a call starts: before the map's rename the old world stays,
 // after the seed's the new one is whole, and only between the two can the
-// new map stand beside the old seed.
+// new map stand beside the old seed. With unnamed files, a kill before the
+// folder's lock that the renames take leaves no other name in world/.
 TEST_P(SaveFaults, AKillAtEveryCallLeavesTheOldWorldTheNewOneOrTheNewMapBesideTheOldSeed) {
     Trace trace = cleanTrace(GetParam());
-    size_t mapRename = 0, seedRename = 0;
+    size_t mapRename = 0, seedRename = 0, folderLock = 0;
     for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
         const std::string& line = trace.calls[i].line;
+        if (mapRename == 0 && trace.calls[i].name == "flock" && isFolder(trace.calls[i]) &&
+            line.find("LOCK_EX") != std::string::npos)
+            folderLock = i;
         if (trace.calls[i].name.rfind("rename", 0) != 0) continue;
         if (line.find("\"map\")") != std::string::npos) mapRename = i;
         if (line.find("\"seed\")") != std::string::npos) seedRename = i;
     }
     ASSERT_GT(mapRename, 0u);
     ASSERT_GT(seedRename, 0u);
+    ASSERT_GT(folderLock, 0u);
     for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
         const SystemCall& call = trace.calls[i];
         if (!isSaveCall(call) || (GetParam() == Mode::Named && call.name == "access")) continue;
@@ -309,6 +329,9 @@ TEST_P(SaveFaults, AKillAtEveryCallLeavesTheOldWorldTheNewOneOrTheNewMapBesideTh
         time_t after = time(nullptr);
         EXPECT_EQ(killed.outcome.signal, SIGKILL) << title;
         World world = folder.world();
+        if (GetParam() == Mode::Unnamed && i <= folderLock) {
+            EXPECT_EQ(folder.scratch.listing("world"), "map\nseed\n") << title;
+        }
         if (i <= mapRename) {
             EXPECT_EQ(world, OLD) << title;
         } else if (i <= seedRename) {
@@ -320,6 +343,35 @@ TEST_P(SaveFaults, AKillAtEveryCallLeavesTheOldWorldTheNewOneOrTheNewMapBesideTh
             EXPECT_TRUE(isNew(world)) << title;
         }
         expectNextRunTidies(folder, title);
+    }
+}
+
+// The seed's rename fails after the map's succeeded, in folders that held
+// less than a whole pair: the map put in place is taken back, so world/
+// holds what it held before, be it nothing.
+TEST_P(SaveFaults, AFailedSeedRenameTakesBackTheMapWhereThereWasNoOldPair) {
+    Trace trace = cleanTrace(GetParam());
+    const SystemCall* seedRename = nullptr;
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i)
+        if (trace.calls[i].name.rfind("rename", 0) == 0 && trace.calls[i].line.find("\"seed\")") != std::string::npos)
+            seedRename = &trace.calls[i];
+    ASSERT_NE(seedRename, nullptr);
+    for (const char* kept : {"", "map", "seed"}) {
+        Folder folder;
+        for (const char* name : {"map", "seed"})
+            if (std::strcmp(name, kept) != 0) {
+                ASSERT_EQ(unlink(folder.scratch.at(std::string("world/") + name).c_str()), 0);
+            }
+        std::vector<Fault> faults = trace.mode;
+        faults.push_back({seedRename->name, std::to_string(seedRename->occurrence), "error=EIO"});
+        Outcome outcome = runTraced({SERVER}, folder.scratch.path(), {}, faults).outcome;
+        const std::string title = std::string("only \"") + kept + "\" before";
+        EXPECT_EQ(outcome.exitCode, 1) << title;
+        EXPECT_EQ(folder.scratch.listing("world"), *kept == '\0' ? "" : std::string(kept) + "\n") << title;
+        if (*kept != '\0') {
+            EXPECT_EQ(folder.scratch.read(std::string("world/") + kept), std::strcmp(kept, "map") == 0 ? OLD.map : OLD.seed)
+                << title;
+        }
     }
 }
 
