@@ -70,13 +70,18 @@ bool isNew(const World& world) {
 // made to fail).
 enum class Mode { Unnamed, Named };
 
-// A folder holding the old world, ready for a run.
+// A temporary name that a killed run left, so that the clean-up's calls are
+// among those of the save.
+const char* const DEAD_RUNS_NAME = ".map.fernwickvale-tmp.dead01";
+
+// A folder holding the old world and a dead run's file, ready for a run.
 struct Folder {
     Scratch scratch;
     Folder() {
         scratch.installBundle();
         scratch.write("world/seed", OLD.seed);
         scratch.write("world/map", OLD.map);
+        scratch.write(std::string("world/") + DEAD_RUNS_NAME, "partial");
     }
     World world() const { return {scratch.read("world/seed"), scratch.read("world/map")}; }
 };
@@ -176,6 +181,18 @@ bool hasErrorLine(const std::string& output, const std::string& reason) {
     return false;
 }
 
+// Calls whose failure is no failure of the save: removing names that are no
+// longer wanted (the dead run's, the replaced files' second names), reading
+// the folder's listing to find them, unlocking, closing, logging.
+bool onlyTidies(const SystemCall& call, const std::vector<std::string>& names) {
+    static const std::set<std::string> listing = {"dup", "lseek", "getdents64", "fcntl", "newfstatat"};
+    if (call.line.find(DEAD_RUNS_NAME) != std::string::npos) return true;
+    if (call.name == "unlinkat" || call.name == "close") return true;
+    if (call.name == "flock") return call.line.find("LOCK_UN") != std::string::npos;
+    if (call.name == "write") return descriptorPath(call).find("/world/") == std::string::npos;
+    return isFolder(call) && listing.count(call.name) != 0 && (names.empty() || names[0].empty());
+}
+
 // What a failure of some calls must give, whatever else the save does.
 enum class Expected { Either, OldWorldAndError, NewWorldAndError, NewWorld };
 
@@ -195,6 +212,7 @@ Expected expectedAfter(const SystemCall& call, const std::string& error) {
     // The new names are in place; whether they last a crash is not known,
     // unless the file system cannot flush a folder at all.
     if (call.name == "fsync") return error == "EINVAL" ? Expected::NewWorld : Expected::NewWorldAndError;
+    if (onlyTidies(call, names)) return Expected::NewWorld;
     return Expected::Either;
 }
 
@@ -330,7 +348,7 @@ TEST_P(SaveFaults, AKillAtEveryCallLeavesTheOldWorldTheNewOneOrTheNewMapBesideTh
         EXPECT_EQ(killed.outcome.signal, SIGKILL) << title;
         World world = folder.world();
         if (GetParam() == Mode::Unnamed && i <= folderLock) {
-            EXPECT_EQ(folder.scratch.listing("world"), "map\nseed\n") << title;
+            EXPECT_EQ(folder.scratch.listing("world"), std::string(DEAD_RUNS_NAME) + "\nmap\nseed\n") << title;
         }
         if (i <= mapRename) {
             EXPECT_EQ(world, OLD) << title;
