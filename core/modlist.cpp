@@ -18,7 +18,8 @@ UnendedText readModList(FILE* list, const ModListHandler& handle) {
     line.number = 1;
     UnendedText unended;
     int c;
-    while ((c = fgetc(list)) != EOF) {
+    // Only this thread reads the file, so the byte needs no lock of its own.
+    while ((c = getc_unlocked(list)) != EOF) {
         if (c == '\n') {
             line.name = name;
             handle(line);

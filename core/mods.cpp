@@ -40,7 +40,8 @@ UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
     UnendedText unended;
     size_t wordColumn = 1;  // where the word being gathered started
     int c;
-    while ((c = fgetc(file)) != EOF) {
+    // Only this thread reads the file, so the byte needs no lock of its own.
+    while ((c = getc_unlocked(file)) != EOF) {
         if (c == '\n') {
             for (int i = 0; i < 3; ++i) line.converted[i] = convertPair(word, 1 + 2 * i, line.colour[i]);
             line.name = current;

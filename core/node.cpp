@@ -1,6 +1,5 @@
 #include "node.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,67 +12,84 @@ int nextid = 0;
 namespace {
 
 // The scan reads, before any name, a dense copy in id order of what tells
-// most names apart at once: two bytes per registered name, the low byte of
-// its length and its last byte. It is filled when a node registers and only
-// makes the same scan cheaper; it maps no name to an id.
-const int LANES = 8;              // two-byte keys in a 16-byte register
-const int BLOCK = 4 * LANES;      // four rows of LANES keys
-alignas(16) uint16_t keys[NODE_CAPACITY];
+// most names apart at once: one byte per registered name, made of its length
+// and its last byte. It is filled when a node registers and only makes the
+// same scan cheaper; it maps no name to an id.
+const int LANES = 16;          // one-byte keys in a 16-byte register
+const int BLOCK = 4 * LANES;   // four rows of LANES keys
+alignas(16) uint8_t keys[NODE_CAPACITY];
 
-uint16_t keyOf(std::string_view name) {
+// Names of one length get keys of their own for each last byte; a length one
+// longer moves the key by 37, further than the letters reach.
+uint8_t keyOf(std::string_view name) {
     unsigned last = name.empty() ? 0u : static_cast<unsigned char>(name.back());
-    return static_cast<uint16_t>((name.size() & 0xFFu) | last << 8);
+    return static_cast<uint8_t>(last + 37u * name.size());
 }
 
-// The two bytes first: most slots are told apart without reading the node.
-bool matches(int id, std::string_view name, uint16_t key) {
+// The key first: most slots are told apart without reading the node.
+bool matches(int id, std::string_view name, uint8_t key) {
     if (keys[id] != key) return false;
     const std::string& candidate = nodelist[id]->name;
     return candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0;
 }
 
-// Whether any of the BLOCK keys from first on is key. One plain loop over
-// the block's LANES columns, four keys each, that GCC and Clang at -O2 and
-// -O3 compile to packed operations on LANES keys at once: SSE2 on x86-64,
-// NEON on aarch64. A key equals the wanted one where their XOR is 0; with the
-// top bit flipped, that XOR read as a signed number is then INT16_MIN, so a
-// column holds the key where its signed minimum (which both instruction sets
-// have) is INT16_MIN. Kept a loop rather than unrolled before it is
-// vectorized, and ending in whole columns, it needs no branch and no
-// reduction across lanes until the block's answer.
-bool blockHolds(const uint16_t* first, uint16_t key) {
-    const uint16_t flipped = key ^ 0x8000u;
-    uint16_t found[LANES];
-#pragma GCC unroll 1
-    for (int lane = 0; lane < LANES; ++lane) {
-        int16_t a = static_cast<int16_t>(first[lane] ^ flipped);
-        int16_t b = static_cast<int16_t>(first[lane + LANES] ^ flipped);
-        int16_t c = static_cast<int16_t>(first[lane + 2 * LANES] ^ flipped);
-        int16_t d = static_cast<int16_t>(first[lane + 3 * LANES] ^ flipped);
-        found[lane] = std::min(std::min(a, b), std::min(c, d)) == INT16_MIN ? 0xFFFF : 0;
-    }
+// Whether any column is marked in found.
+bool anyFound(const uint8_t (&found)[LANES]) {
     uint64_t halves[2];
     static_assert(sizeof halves == sizeof found, "the columns fill two words");
     std::memcpy(halves, found, sizeof halves);
     return (halves[0] | halves[1]) != 0;
 }
 
-// From id 0 upward; the first name of the same length and bytes wins. Only
-// a whole block with a matching key is read slot by slot; the slots after the
-// last whole block are read one by one.
-Node* findByName(std::string_view name) {
-    const uint16_t key = keyOf(name);
-    const int count = nextid;
-    const int whole = count - count % BLOCK;
-    for (const uint16_t* block = keys; block < keys + whole; block += BLOCK) {
-        if (!blockHolds(block, key)) continue;
-        const int base = static_cast<int>(block - keys);
-        for (int i = base; i < base + BLOCK; ++i)
-            if (matches(i, name, key)) return nodelist[i];
+// Whether any of the BLOCK keys from first on is key. One plain loop over
+// the block's LANES columns, four keys each, that GCC and Clang at -O2 and
+// -O3 compile to packed compares of LANES keys at once: SSE2 on x86-64, NEON
+// on aarch64. The four rows are written out, since at -O2 GCC vectorizes
+// only a loop with no loop inside.
+bool blockHolds(const uint8_t* first, uint8_t key) {
+    uint8_t found[LANES];
+    for (int lane = 0; lane < LANES; ++lane) {
+        bool any = first[lane] == key;
+        any |= first[lane + LANES] == key;
+        any |= first[lane + 2 * LANES] == key;
+        any |= first[lane + 3 * LANES] == key;
+        found[lane] = any ? 0xFF : 0;
     }
-    for (int i = whole; i < count; ++i)
+    return anyFound(found);
+}
+
+// The same for one row of LANES keys.
+bool rowHolds(const uint8_t* first, uint8_t key) {
+    uint8_t found[LANES];
+    for (int lane = 0; lane < LANES; ++lane) found[lane] = first[lane] == key ? 0xFF : 0;
+    return anyFound(found);
+}
+
+// The slots from first up to end, one by one.
+Node* findInSlots(int first, int end, std::string_view name, uint8_t key) {
+    for (int i = first; i < end; ++i)
         if (matches(i, name, key)) return nodelist[i];
     return nullptr;
+}
+
+// From id 0 upward; the first name of the same length and bytes wins: whole
+// blocks, a block that holds the key row by row, and a row that holds it
+// slot by slot; after the last whole block, whole rows; then the last slots.
+// No slot after the last node is read.
+Node* findByName(std::string_view name) {
+    const uint8_t key = keyOf(name);
+    const int count = nextid;
+    int first = 0;
+    for (; first + BLOCK <= count; first += BLOCK) {
+        if (!blockHolds(keys + first, key)) continue;
+        for (int row = first; row < first + BLOCK; row += LANES)
+            if (rowHolds(keys + row, key))
+                if (Node* node = findInSlots(row, row + LANES, name, key)) return node;
+    }
+    for (; first + LANES <= count; first += LANES)
+        if (rowHolds(keys + first, key))
+            if (Node* node = findInSlots(first, first + LANES, name, key)) return node;
+    return findInSlots(first, count, name, key);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ CheckResult Checker::run() {
         if (stopped) {
             noteGeneratorListing(GENERATOR_MOD, result.listedMods + 1, cutShort, false);
         } else if (unended.length > 0) {
-            std::string name = unended.start.substr(0, MOD_NAME_LIMIT);
+            std::string name(unended.start().substr(0, MOD_NAME_LIMIT));
             int line = result.listedMods + 1;
             int finding = report.add(Rule::unendedLine, line, 1,
                                      "the last line has no line feed at its end, so the mod " + quoted(name) +
@@ -322,10 +322,10 @@ void Checker::checkModFile(ModFileState& state, FILE* file) {
         return;
     }
     if (unended.length > 0 && state.mod == GENERATOR_MOD)
-        meantNames.emplace_back(state.lines + 1, unended.start.substr(0, unended.start.find(' ')));
+        meantNames.emplace_back(state.lines + 1, unended.start().substr(0, unended.start().find(' ')));
     if (unended.length > 0)
         report.add(Rule::unendedLine, state.lines + 1, 1,
-                   "the last line " + quoted(unended.start) + (unended.length > unended.start.size() ? "..." : "") +
+                   "the last line " + quoted(unended.start()) + (unended.length > unended.start().size() ? "..." : "") +
                        " has no line feed at its end, so it registers nothing: end it with a line feed");
     else if (state.lines == 0 && state.mod == GENERATOR_MOD)
         generatorModEndFinding = report.add(Rule::modEmpty, 1, 1, "the mod " + quoted(state.mod) +

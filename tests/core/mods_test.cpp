@@ -114,7 +114,7 @@ TEST(UnendedText, BothReadersKeepTheFirst100BytesAfterTheLastLineFeed) {
                                           : readModFile(file, [](const ModFileLine&) {});
             fclose(file);
             EXPECT_EQ(unended.length, c.length) << (modList ? "list, " : "mod file, ") << c.after.size();
-            EXPECT_EQ(unended.start, c.start) << (modList ? "list, " : "mod file, ") << c.after.size();
+            EXPECT_EQ(unended.start(), c.start) << (modList ? "list, " : "mod file, ") << c.after.size();
         }
     }
 }

@@ -120,8 +120,8 @@ TEST(Registry, LookupsBeforeStartUpEndWithNoNode) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[31mWARNING[]: Node unknown not found\x1b[0m\n");
 }
 
-// The scan compares a copy of each name's length and last byte before the
-// name itself; names that share those, or differ only inside, must still be
+// The scan compares a key made of each name's length and last byte before
+// the name itself; names that share those, or differ only inside, must still be
 // told apart, and the lowest id must still win, in every slot of a full table.
 TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
     startWithoutMods();
@@ -136,20 +136,20 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
     add("abc");
     add("abcd");
     add(std::string("a\0c", 3));
-    add(std::string(256, 'x'));  // a length whose low byte is 0, like ""
+    add(std::string(256, 'x'));  // a length past 255: the key keeps its low byte, 0 like ""'s
     add(std::string(300, 'x'));
     add(std::string(300, 'x') + "y");
     for (int i = 0; nextid < NODE_CAPACITY; ++i) {
         // Same length and first bytes, different middle. The last byte runs
-        // through 37 values, more than the slots the scan compares at once,
-        // so each name is the only one with its two bytes among its
-        // neighbours: a scan that passed over any slot would miss the name
-        // there. Every 37th slot has the same two bytes, a look-alike to pass
+        // through 67 values, more than the slots the scan compares at once,
+        // so each name is the only one with its length and last byte among
+        // its neighbours: a scan that passed over any slot would miss the
+        // name there. Every 67th slot has the same two, a look-alike to pass
         // over. Every seventh name repeats an earlier one, which keeps the
         // lower id.
         int n = i % 7 == 6 ? i - 3 : i;
         std::string middle = std::to_string(n);
-        add("fernwick" + std::string(6 - middle.size(), '0') + middle + ":ai" + static_cast<char>('A' + n % 37));
+        add("fernwick" + std::string(6 - middle.size(), '0') + middle + ":ai" + static_cast<char>('0' + n % 67));
     }
     auto plainScan = [&](const std::string& name) {
         for (size_t id = 0; id < names.size(); ++id)
@@ -158,17 +158,17 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
     };
     testing::internal::CaptureStdout();
     for (const std::string& name : names) EXPECT_EQ(Node::getNodeByName(name)->id, plainScan(name)) << name;
-    for (const std::string& missing : {std::string("abcde"), std::string(257, 'x'), std::string("fernwick999999:aiA"),
+    for (const std::string& missing : {std::string("abcde"), std::string(257, 'x'), std::string("fernwick999999:ai0"),
                                        std::string("a\0d", 3), std::string("unknowN")})
         EXPECT_EQ(Node::getNodeByName(missing)->id, 0) << missing;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\x1b[31mWARNING[SERVER]: Node abcde not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node " +
-                  std::string(257, 'x') + " not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node fernwick999999:aiA not found\x1b[0m\n" +
+                  std::string(257, 'x') + " not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node fernwick999999:ai0 not found\x1b[0m\n" +
                   "\x1b[31mWARNING[SERVER]: Node " + std::string("a\0d", 3) + " not found\x1b[0m\n" +
                   "\x1b[31mWARNING[SERVER]: Node unknowN not found\x1b[0m\n");
 }
 
-// The slots after the last node still hold the two bytes of nodes that an
+// The slots after the last node still hold the keys of nodes that an
 // emptied registry had (the fuzzers and benchmarks empty it between runs): a
 // lookup reads no node there.
 TEST(Registry, ALookupReadsNoSlotAfterTheLastNode) {
