@@ -1,6 +1,5 @@
 #include "mods.h"
 
-#include <cctype>
 #include <string>
 
 #include "input.h"
@@ -8,9 +7,22 @@
 
 namespace {
 
+// A word of at most WORD_LIMIT bytes in a buffer of its own, which the
+// reader adds to once a byte.
+struct Word {
+    char bytes[WORD_LIMIT];
+    size_t size = 0;
+
+    std::string_view view() const { return std::string_view(bytes, size); }
+};
+
+// White space as isspace sees it in the "C" locale, the one the programs
+// run in (none of them sets another), without a call per byte.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The pair at positions start and start + 1 of the word; positions past its
 // end count as the end of the text.
-bool convertPair(const std::string& word, size_t start, int& value) {
+bool convertPair(std::string_view word, size_t start, int& value) {
     if (start >= word.size()) return false;
     size_t length = word.size() - start < 2 ? word.size() - start : 2;
     return readHexPair(word.data() + start, length, value);
@@ -21,7 +33,7 @@ bool convertPair(const std::string& word, size_t start, int& value) {
 bool readHexPair(const char* text, size_t length, int& value) {
     if (length > 2) length = 2;
     size_t i = 0;
-    while (i < length && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < length && isSpace(text[i])) ++i;
     bool negative = false;
     if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i >= length || hexDigit(static_cast<unsigned char>(text[i])) < 0) return false;
@@ -33,24 +45,25 @@ bool readHexPair(const char* text, size_t length, int& value) {
 }
 
 UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
-    std::string word, current;
-    word.reserve(WORD_LIMIT);
+    Word word, current;
     ModFileLine line;
     line.number = 1;
     UnendedText unended;
+    size_t length = 0;      // bytes of the line so far
     size_t wordColumn = 1;  // where the word being gathered started
     int c;
     // Only this thread reads the file, so the byte needs no lock of its own.
     while ((c = getc_unlocked(file)) != EOF) {
         if (c == '\n') {
-            for (int i = 0; i < 3; ++i) line.converted[i] = convertPair(word, 1 + 2 * i, line.colour[i]);
-            line.name = current;
-            line.token = word;
+            for (int i = 0; i < 3; ++i) line.converted[i] = convertPair(word.view(), 1 + 2 * i, line.colour[i]);
+            line.length = length;
+            line.name = current.view();
+            line.token = word.view();
             line.tokenColumn = wordColumn;
             handle(line);
-            word.clear();
+            word.size = 0;
             ++line.number;
-            line.length = 0;
+            length = 0;
             line.spaces = 0;
             line.nameColumn = 0;
             line.start[0] = line.start[1] = 0;
@@ -59,18 +72,18 @@ UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
             unended.clear();
             continue;
         }
-        ++line.length;
-        if (line.length <= 2) line.start[line.length - 1] = static_cast<char>(c);
+        ++length;
+        if (length <= 2) line.start[length - 1] = static_cast<char>(c);
         unended.add(c);
         if (c == ' ') {
             current = word;
-            word.clear();
+            word.size = 0;
             ++line.spaces;
             line.nameColumn = wordColumn;
-            wordColumn = line.length + 1;
+            wordColumn = length + 1;
         } else if (c != '\0') {
-            if (word.size() < WORD_LIMIT)
-                word += static_cast<char>(c);
+            if (word.size < WORD_LIMIT)
+                word.bytes[word.size++] = static_cast<char>(c);
             else
                 line.longWord = true;
         }
