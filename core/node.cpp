@@ -15,8 +15,9 @@ namespace {
 // most names apart at once: one byte per registered name, made of its length
 // and its last byte. It is filled when a node registers and only makes the
 // same scan cheaper; it maps no name to an id.
-const int LANES = 16;          // one-byte keys in a 16-byte register
-const int BLOCK = 4 * LANES;   // four rows of LANES keys
+const int LANES = 16;                   // one-byte keys in a 16-byte register
+const int BLOCK_ROWS = 8;               // rows of LANES keys in a block
+const int BLOCK = BLOCK_ROWS * LANES;
 alignas(16) uint8_t keys[NODE_CAPACITY];
 
 // Names of one length get keys of their own for each last byte; a length one
@@ -33,36 +34,24 @@ bool matches(int id, std::string_view name, uint8_t key) {
     return candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0;
 }
 
-// Whether any column is marked in found.
-bool anyFound(const uint8_t (&found)[LANES]) {
+// Whether any of the ROWS rows of LANES keys from first on holds key. A
+// plain loop over the LANES columns that GCC and Clang at -O2 and -O3
+// compile to packed compares of LANES keys at once: SSE2 on x86-64, NEON on
+// aarch64. The rows of a column are unrolled first (up to BLOCK_ROWS), since
+// GCC at -O2 vectorizes only a loop with no loop inside.
+template <int ROWS>
+bool rowsHold(const uint8_t* first, uint8_t key) {
+    uint8_t found[LANES];
+    for (int lane = 0; lane < LANES; ++lane) {
+        bool any = false;
+#pragma GCC unroll 8
+        for (int row = 0; row < ROWS; ++row) any |= first[lane + row * LANES] == key;
+        found[lane] = any ? 0xFF : 0;
+    }
     uint64_t halves[2];
     static_assert(sizeof halves == sizeof found, "the columns fill two words");
     std::memcpy(halves, found, sizeof halves);
     return (halves[0] | halves[1]) != 0;
-}
-
-// Whether any of the BLOCK keys from first on is key. One plain loop over
-// the block's LANES columns, four keys each, that GCC and Clang at -O2 and
-// -O3 compile to packed compares of LANES keys at once: SSE2 on x86-64, NEON
-// on aarch64. The four rows are written out, since at -O2 GCC vectorizes
-// only a loop with no loop inside.
-bool blockHolds(const uint8_t* first, uint8_t key) {
-    uint8_t found[LANES];
-    for (int lane = 0; lane < LANES; ++lane) {
-        bool any = first[lane] == key;
-        any |= first[lane + LANES] == key;
-        any |= first[lane + 2 * LANES] == key;
-        any |= first[lane + 3 * LANES] == key;
-        found[lane] = any ? 0xFF : 0;
-    }
-    return anyFound(found);
-}
-
-// The same for one row of LANES keys.
-bool rowHolds(const uint8_t* first, uint8_t key) {
-    uint8_t found[LANES];
-    for (int lane = 0; lane < LANES; ++lane) found[lane] = first[lane] == key ? 0xFF : 0;
-    return anyFound(found);
 }
 
 // The slots from first up to end, one by one.
@@ -81,13 +70,13 @@ Node* findByName(std::string_view name) {
     const int count = nextid;
     int first = 0;
     for (; first + BLOCK <= count; first += BLOCK) {
-        if (!blockHolds(keys + first, key)) continue;
+        if (!rowsHold<BLOCK_ROWS>(keys + first, key)) continue;
         for (int row = first; row < first + BLOCK; row += LANES)
-            if (rowHolds(keys + row, key))
+            if (rowsHold<1>(keys + row, key))
                 if (Node* node = findInSlots(row, row + LANES, name, key)) return node;
     }
     for (; first + LANES <= count; first += LANES)
-        if (rowHolds(keys + first, key))
+        if (rowsHold<1>(keys + first, key))
             if (Node* node = findInSlots(first, first + LANES, name, key)) return node;
     return findInSlots(first, count, name, key);
 }

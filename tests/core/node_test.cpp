@@ -141,15 +141,15 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
     add(std::string(300, 'x') + "y");
     for (int i = 0; nextid < NODE_CAPACITY; ++i) {
         // Same length and first bytes, different middle. The last byte runs
-        // through 67 values, more than the slots the scan compares at once,
+        // through 131 values, more than the slots the scan compares at once,
         // so each name is the only one with its length and last byte among
         // its neighbours: a scan that passed over any slot would miss the
-        // name there. Every 67th slot has the same two, a look-alike to pass
+        // name there. Every 131st slot has the same two, a look-alike to pass
         // over. Every seventh name repeats an earlier one, which keeps the
         // lower id.
         int n = i % 7 == 6 ? i - 3 : i;
         std::string middle = std::to_string(n);
-        add("fernwick" + std::string(6 - middle.size(), '0') + middle + ":ai" + static_cast<char>('0' + n % 67));
+        add("fernwick" + std::string(6 - middle.size(), '0') + middle + ":ai" + static_cast<char>('!' + n % 131));
     }
     auto plainScan = [&](const std::string& name) {
         for (size_t id = 0; id < names.size(); ++id)
@@ -158,12 +158,12 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
     };
     testing::internal::CaptureStdout();
     for (const std::string& name : names) EXPECT_EQ(Node::getNodeByName(name)->id, plainScan(name)) << name;
-    for (const std::string& missing : {std::string("abcde"), std::string(257, 'x'), std::string("fernwick999999:ai0"),
+    for (const std::string& missing : {std::string("abcde"), std::string(257, 'x'), std::string("fernwick999999:ai!"),
                                        std::string("a\0d", 3), std::string("unknowN")})
         EXPECT_EQ(Node::getNodeByName(missing)->id, 0) << missing;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\x1b[31mWARNING[SERVER]: Node abcde not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node " +
-                  std::string(257, 'x') + " not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node fernwick999999:ai0 not found\x1b[0m\n" +
+                  std::string(257, 'x') + " not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node fernwick999999:ai! not found\x1b[0m\n" +
                   "\x1b[31mWARNING[SERVER]: Node " + std::string("a\0d", 3) + " not found\x1b[0m\n" +
                   "\x1b[31mWARNING[SERVER]: Node unknowN not found\x1b[0m\n");
 }
