@@ -1,28 +1,22 @@
 #include "output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
-// A name that no other file beside the target is likely to have; callers
-// retry on a clash.
-std::string candidateName(const std::string& folder, const std::string& path) {
-    static unsigned long counter = 0;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^
-                          static_cast<unsigned long>(getpid()) * 40503ul ^ ++counter * 2246822519ul;
-    const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    size_t slash = path.rfind('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string result = folder + "/." + base + ".";
-    for (int i = 0; i < 6; ++i, mixed /= 62) result += letters[mixed % 62];
-    return result;
-}
+// The server's mark: a pattern that no person picks by chance.
+const char* const TEMPORARY_MARK = ".fernwickvale-tmp.";
+const size_t SUFFIX_LENGTH = 6;
+// Room in a file name of 255 bytes for the dot, the mark and the suffix.
+const size_t LONGEST_BASE = 200;
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -31,27 +25,76 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string baseOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isSuffix(const char* text) {
+    if (std::strlen(text) != SUFFIX_LENGTH) return false;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
+    return true;
+}
+
+// A name that no other file beside the target is likely to have; callers
+// retry on a clash.
+std::string candidateName(const std::string& prefix) {
+    static unsigned long counter = 0;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^
+                          static_cast<unsigned long>(getpid()) * 40503ul ^ ++counter * 2246822519ul;
+    const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string result = prefix;
+    for (size_t i = 0; i < SUFFIX_LENGTH; ++i, mixed /= 62) result += letters[mixed % 62];
+    return result;
+}
+
 }  // namespace
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+    discard();
+    if (folderFd >= 0) close(folderFd);
+}
+
+// The folder's lock only orders the runs beside one another: without it
+// (a folder that cannot be opened for reading) each run still works alone.
+void OutputFile::lockFolder() const {
+    if (folderFd >= 0) (void)flock(folderFd, LOCK_EX);
+}
+
+void OutputFile::unlockFolder() const {
+    if (folderFd >= 0) (void)flock(folderFd, LOCK_UN);
+}
 
 bool OutputFile::begin(const std::string& target) {
     path = target;
     folder = folderOf(target);
+    prefix = folder + "/." + baseOf(target).substr(0, LONGEST_BASE) + TEMPORARY_MARK;
+    folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int fd = -1;
     if (access("/proc/self/fd", F_OK) == 0) fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         // No unnamed files here (or no /proc to name them through): a named
-        // one, made fresh so that no other file is written through.
+        // one, made fresh so that no other file is written through, and
+        // locked before another run may look at it.
+        lockFolder();
         for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary = candidateName(folder, path);
+            temporary = candidateName(prefix);
             fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0 || errno != EEXIST) break;
         }
         if (fd < 0) temporary.clear();
+        if (fd >= 0) (void)flock(fd, LOCK_EX | LOCK_NB);
+        unlockFolder();
+    } else if (fd >= 0) {
+        // Locked now, so that it is never seen named and unlocked.
+        (void)flock(fd, LOCK_EX | LOCK_NB);
     }
     if (fd < 0) return false;
-    file = fdopen(fd, "w");
+    held = dup(fd);
+    file = held >= 0 ? fdopen(fd, "w") : nullptr;
     if (file == nullptr) {
         int error = errno;
         close(fd);
@@ -64,16 +107,22 @@ bool OutputFile::begin(const std::string& target) {
 
 bool OutputFile::name() {
     if (!temporary.empty()) return true;
-    std::string link = "/proc/self/fd/" + std::to_string(fileno(file));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = candidateName(folder, path);
+    std::string link = "/proc/self/fd/" + std::to_string(held);
+    lockFolder();
+    bool named = false;
+    for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+        std::string candidate = candidateName(prefix);
         if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporary = candidate;
-            return true;
+            named = true;
+        } else if (errno != EEXIST) {
+            break;
         }
-        if (errno != EEXIST) return false;
     }
-    return false;
+    int error = errno;
+    unlockFolder();
+    errno = error;
+    return named;
 }
 
 bool OutputFile::commit() {
@@ -90,13 +139,43 @@ bool OutputFile::commit() {
     if (written && !done) error = errno;
     if (done) temporary.clear();
     discard();
+    if (done) removeStaleTemporaries();
     errno = error != 0 ? error : EIO;
     return done;
 }
 
+// The temporary loses its name before its lock.
 void OutputFile::discard() {
     if (file != nullptr) fclose(file);
     file = nullptr;
     if (!temporary.empty()) unlink(temporary.c_str());
     temporary.clear();
+    if (held >= 0) close(held);
+    held = -1;
+}
+
+// With the folder locked no live run is between making a name and locking
+// it; a temporary that a live run holds is locked and left alone.
+void OutputFile::removeStaleTemporaries() const {
+    int listing = folderFd >= 0 ? dup(folderFd) : -1;
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (dir == nullptr) {
+        if (listing >= 0) close(listing);
+        return;
+    }
+    const std::string mine = prefix.substr(folder.size() + 1);
+    lockFolder();
+    rewinddir(dir);
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, mine.c_str(), mine.size()) != 0 || !isSuffix(entry->d_name + mine.size()))
+            continue;
+        int fd = openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status;
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(folderFd, entry->d_name, 0);
+        close(fd);
+    }
+    unlockFolder();
+    closedir(dir);
 }

@@ -2,6 +2,8 @@
 // what a failed, killed or hostile run leaves.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +156,10 @@ TEST(Render, OptionsAndWrongInvocations) {
     EXPECT_EQ(scratch.listing("."), "game\nmods\nworld\n");
     EXPECT_EQ(run({RENDER, "--", "-odd.png"}, scratch.path()).exitCode, 0);
     EXPECT_TRUE(scratch.exists("-odd.png"));
+    // The longest name a file may have leaves no room for a full temporary name beside it.
+    const std::string longest(255, 'n');
+    EXPECT_EQ(run({RENDER, longest}, scratch.path()).exitCode, 0);
+    EXPECT_EQ(scratch.listing("."), "-odd.png\ngame\nmods\n" + longest + "\nworld\n");
 }
 
 // Whatever stands at the output's name is replaced, never written through,
@@ -189,6 +195,10 @@ TEST(Render, ReplacesWhatStandsAtThePathNeverWritingThroughIt) {
     }
 }
 
+// Hides /proc/self/fd from the renderer, which then makes its picture
+// under a temporary name from the start, as where there are no unnamed files.
+#define WITHOUT_UNNAMED_FILES "-e inject=access:error=ENOENT"
+
 // A run that cannot write its picture says why, exits 1 and leaves the
 // folder as it found it; one killed on its way leaves the previous picture.
 TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
@@ -210,6 +220,10 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
         // The first write of the picture; the five lines were one write each.
         {"a full disk", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=6 \"$@\"", "",
          1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
+        {"a full disk, without unnamed files",
+         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write,access " WITHOUT_UNNAMED_FILES
+         " -e inject=write:error=ENOSPC:when=6 \"$@\"",
+         "", 1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
         {"killed while it writes", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"",
          "", -1, FIVE_LINES},
         {"killed as it names the picture", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"",
@@ -250,6 +264,47 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
             EXPECT_EQ(scratch.read("world/map.png"), old) << c.title;
         }
     }
+}
+
+// Without unnamed files a killed run leaves its temporary name; the next run
+// that puts a picture there removes it, and only such names of dead runs.
+TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
+    Scratch scratch;
+    auto cells = writePatternWorld(scratch);
+    scratch.write("world/map.png", "old");
+    const std::string mark = ".map.png.fernwickvale-tmp.";
+    // Kept: a live run's (locked), a link, names off the pattern.
+    const std::vector<std::string> kept = {mark + "Live00", mark + "Link00", mark + "short", mark + "sevenCh",
+                                           ".map.png.backup", ".map.fernwickvale-tmp.Other0"};
+    for (const std::string& name : kept) {
+        if (name != mark + "Link00") scratch.write("world/" + name, "keep");
+    }
+    ASSERT_EQ(symlink("../elsewhere", scratch.at("world/" + mark + "Link00").c_str()), 0);
+    int live = open(scratch.at("world/" + mark + "Live00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    const std::string before = scratch.listing("world");
+
+    const std::string traced = "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write,access " WITHOUT_UNNAMED_FILES;
+    Outcome killed = run({"bash", "-c", traced + " -e inject=write:signal=SIGKILL:when=6 \"$@\"", "render", RENDER},
+                         scratch.path());
+    EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_EQ(scratch.read("world/map.png"), "old");
+    const std::string left = scratch.listing("world");
+    ASSERT_EQ(left.size(), before.size() + mark.size() + 7) << left;
+
+    Outcome next = run({"bash", "-c", traced + " \"$@\"", "render", RENDER}, scratch.path());
+    EXPECT_EQ(next.exitCode, 0) << next.output;
+    EXPECT_EQ(scratch.listing("world"), before);
+    EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "");
+    for (const std::string& name : kept) {
+        if (name != mark + "Link00") EXPECT_EQ(scratch.read("world/" + name), "keep") << name;
+    }
+
+    // Once its run has ended, the locked one goes too.
+    close(live);
+    EXPECT_EQ(run({RENDER}, scratch.path()).exitCode, 0);
+    EXPECT_FALSE(scratch.exists("world/" + mark + "Live00"));
 }
 
 // Odd files are refused with one warning and read as missing, never waited
