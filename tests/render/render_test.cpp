@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -279,6 +282,7 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
     for (const std::string& name : kept) {
         if (name != mark + "Link00") scratch.write("world/" + name, "keep");
     }
+    scratch.write("elsewhere", "keep");
     ASSERT_EQ(symlink("../elsewhere", scratch.at("world/" + mark + "Link00").c_str()), 0);
     int live = open(scratch.at("world/" + mark + "Live00").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(live, 0);
@@ -298,13 +302,39 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
     EXPECT_EQ(scratch.listing("world"), before);
     EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "");
     for (const std::string& name : kept) {
-        if (name != mark + "Link00") EXPECT_EQ(scratch.read("world/" + name), "keep") << name;
+        if (name != mark + "Link00") {
+            EXPECT_EQ(scratch.read("world/" + name), "keep") << name;
+        }
     }
+
+    EXPECT_EQ(scratch.read("elsewhere"), "keep");
 
     // Once its run has ended, the locked one goes too.
     close(live);
     EXPECT_EQ(run({RENDER}, scratch.path()).exitCode, 0);
     EXPECT_FALSE(scratch.exists("world/" + mark + "Live00"));
+
+    // A run that writes under its temporary name, held at its first write of
+    // the picture, keeps it while another run puts its picture in place.
+    Child held({"bash", "-c", traced + " -e inject=write:delay_enter=5000000:when=6 \"$@\"", "render", RENDER},
+               scratch.path(), {}, scratch.at("held-output"));
+    std::string named;
+    while (named.empty() && held.running()) {
+        std::istringstream now(scratch.listing("world"));
+        for (std::string name; std::getline(now, name);)
+            if (name.size() == mark.size() + 6 && name.rfind(mark, 0) == 0 &&
+                std::find(kept.begin(), kept.end(), name) == kept.end())
+                named = name;
+        usleep(1000);
+    }
+    ASSERT_FALSE(named.empty()) << "the held run made no temporary name";
+    EXPECT_EQ(run({RENDER}, scratch.path()).exitCode, 0);
+    EXPECT_TRUE(scratch.exists("world/" + named));
+    ASSERT_TRUE(held.running()) << "the held run ended before the other: the machine is too slow for this test";
+    const int status = held.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scratch.read("held-output");
+    EXPECT_EQ(scratch.listing("world"), before.substr(0, before.find(mark + "Live00")) +
+                                            before.substr(before.find(mark + "Live00") + mark.size() + 7));
 }
 
 // Odd files are refused with one warning and read as missing, never waited
