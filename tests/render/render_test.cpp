@@ -171,17 +171,21 @@ TEST(Render, ReplacesWhatStandsAtThePathNeverWritingThroughIt) {
     struct Case {
         const char* title;
         const char* link;  // what world/map.png links to; null for a FIFO
+        bool hard;
     } cases[] = {
-        {"a link to a file elsewhere", "../elsewhere.png"},
-        {"a dangling link", "../nowhere.png"},
-        {"a FIFO", nullptr},
+        {"a link to a file elsewhere", "../elsewhere.png", false},
+        {"a dangling link", "../nowhere.png", false},
+        {"a hard link to a file elsewhere", "elsewhere.png", true},
+        {"a FIFO", nullptr, false},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         auto cells = writePatternWorld(scratch);
         scratch.write("elsewhere.png", "keep");
         const std::string path = scratch.at("world/map.png");
-        if (c.link != nullptr)
+        if (c.hard)
+            ASSERT_EQ(link(scratch.at(c.link).c_str(), path.c_str()), 0);
+        else if (c.link != nullptr)
             ASSERT_EQ(symlink(c.link, path.c_str()), 0);
         else
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);

@@ -112,3 +112,19 @@ TEST_F(WindowAndPicture, EveryColourValueAModCanGive) {
     writeOddColours(scratch);
     expectTheWindowToEqualThePicture("odd colours");
 }
+
+TEST_F(WindowAndPicture, AHugeMapOfLongLinesAndLongTokens) {
+    scratch.installBundle();
+    // 1,000 lines of 1,000 tokens, 6 MB: far past the grid both ways, and
+    // every third token longer than an id, "0003999" read as its first four.
+    std::string map;
+    for (int x = 0; x < 1000; ++x) {
+        for (int y = 0; y < 1000; ++y) {
+            const std::string id = std::to_string(1 + (x + 2 * y) % 5);
+            map += (x + y) % 3 == 0 ? "000" + id + "999 " : id + " ";
+        }
+        map += "\n";
+    }
+    scratch.write("world/map", map);
+    expectTheWindowToEqualThePicture("huge map");
+}
