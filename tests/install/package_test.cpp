@@ -80,7 +80,7 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
           "./usr/share/games/fernwickvale/game/mods\n", "./usr/share/games/fernwickvale/mods/fernwickvale\n",
           "./usr/share/applications/fernwickvale.desktop\n",
           "./usr/share/icons/hicolor/128x128/apps/fernwickvale.png\n", "./usr/share/man/man6/fernwickvale.6.gz\n",
-          "./usr/share/man/man6/modcheck.6.gz\n",
+          "./usr/share/man/man6/modcheck.6.gz\n", "./usr/share/man/man6/render.6.gz\n",
           "./usr/share/doc/fernwickvale/copyright\n", "./usr/share/doc/fernwickvale/changelog.gz\n",
           "./usr/share/doc/fernwickvale/mod-guide.md.gz\n",
           "./usr/share/metainfo/example.fernwickvale.fernwickvale.metainfo.xml\n"})

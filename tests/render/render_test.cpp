@@ -127,6 +127,17 @@ TEST(Render, OptionsAndWrongInvocations) {
     Outcome help = run({RENDER, "--help"}, scratch.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind("Usage: render [--scale N] [OUTPUT.png | -]\n", 0), 0u) << help.output;
+    // Each option that the help lists, the man page explains.
+    const std::string manual = readFile(std::string(SOURCE_DIR) + "/packaging/render.6");
+    std::istringstream listed(help.output);
+    int options = 0;
+    for (std::string entry; std::getline(listed, entry);) {
+        if (entry.rfind("  --", 0) != 0) continue;
+        const std::string option = entry.substr(2, entry.find(' ', 2) - 2);
+        EXPECT_NE(manual.find("\\-\\-" + option.substr(2)), std::string::npos) << option << " is not in render.6";
+        ++options;
+    }
+    EXPECT_EQ(options, 3) << help.output;
     Outcome version = run({RENDER, "--version"}, scratch.path());
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, "render 1.0.0\n");
