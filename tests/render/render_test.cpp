@@ -213,6 +213,9 @@ TEST(Render, ReplacesWhatStandsAtThePathNeverWritingThroughIt) {
     }
 }
 
+// The leak checker of a sanitized build cannot work under strace.
+const char* const UNDER_STRACE = "ASAN_OPTIONS=detect_leaks=0";
+
 // Hides /proc/self/fd from the renderer, which then makes its picture
 // under a temporary name from the start, as where there are no unnamed files.
 #define WITHOUT_UNNAMED_FILES "-e inject=access:error=ENOENT"
@@ -242,6 +245,8 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
          "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write,access " WITHOUT_UNNAMED_FILES
          " -e inject=write:error=ENOSPC:when=6 \"$@\"",
          "", 1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
+        {"standard output on a full device", "exec \"$@\" - 2>&1 >/dev/full", "", 1,
+         FIVE_LINES + error("Could not write the picture to standard output: No space left on device")},
         {"killed while it writes", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"",
          "", -1, FIVE_LINES},
         {"killed as it names the picture", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"",
@@ -273,7 +278,7 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
             scratch.write("world/map.png", old);
         }
         const std::string before = scratch.listing(".") + (setup == "no world" ? "" : scratch.listing("world"));
-        Outcome outcome = run({"bash", "-c", c.shell, "render", RENDER}, scratch.path());
+        Outcome outcome = run({"bash", "-c", c.shell, "render", RENDER}, scratch.path(), {UNDER_STRACE});
         EXPECT_EQ(outcome.exitCode, c.status) << c.title;
         EXPECT_EQ(outcome.signal, c.status == -1 ? SIGKILL : 0) << c.title;
         EXPECT_EQ(outcome.output, c.log) << c.title;
@@ -306,13 +311,13 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
 
     const std::string traced = "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write,access " WITHOUT_UNNAMED_FILES;
     Outcome killed = run({"bash", "-c", traced + " -e inject=write:signal=SIGKILL:when=6 \"$@\"", "render", RENDER},
-                         scratch.path());
+                         scratch.path(), {UNDER_STRACE});
     EXPECT_EQ(killed.signal, SIGKILL);
     EXPECT_EQ(scratch.read("world/map.png"), "old");
     const std::string left = scratch.listing("world");
     ASSERT_EQ(left.size(), before.size() + mark.size() + 7) << left;
 
-    Outcome next = run({"bash", "-c", traced + " \"$@\"", "render", RENDER}, scratch.path());
+    Outcome next = run({"bash", "-c", traced + " \"$@\"", "render", RENDER}, scratch.path(), {UNDER_STRACE});
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_EQ(scratch.listing("world"), before);
     EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "");
@@ -332,7 +337,7 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
     // A run that writes under its temporary name, held at its first write of
     // the picture, keeps it while another run puts its picture in place.
     Child held({"bash", "-c", traced + " -e inject=write:delay_enter=5000000:when=6 \"$@\"", "render", RENDER},
-               scratch.path(), {}, scratch.at("held-output"));
+               scratch.path(), {UNDER_STRACE}, scratch.at("held-output"));
     std::string named;
     while (named.empty() && held.running()) {
         std::istringstream now(scratch.listing("world"));
