@@ -115,7 +115,7 @@ TEST_F(WindowAndPicture, EveryColourValueAModCanGive) {
 
 TEST_F(WindowAndPicture, AHugeMapOfLongLinesAndLongTokens) {
     scratch.installBundle();
-    // 1,000 lines of 1,000 tokens, 6 MB: far past the grid both ways, and
+    // 1,000 lines of 1,000 tokens, 4 MB: far past the grid both ways, and
     // every third token longer than an id, "0003999" read as its first four.
     std::string map;
     for (int x = 0; x < 1000; ++x) {
