@@ -188,7 +188,9 @@ TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
     Outcome headless = run(withErrors({"env", "-u", "DISPLAY", "dash", launcher}), scratch.path(), player(dead.name()));
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_NE(headless.output.find("no display to show the window on"), std::string::npos) << headless.output;
-    EXPECT_NE(headless.output.find("xvfb-run"), std::string::npos) << headless.output;
+    EXPECT_NE(headless.output.find("xvfb-run -a fernwickvale\n(xvfb-run comes with the Debian package xvfb"),
+              std::string::npos)
+        << headless.output;
     EXPECT_NE(access(data.c_str(), F_OK), 0) << "the folder was made without a display";
 
     scratch.write("a\\cfile", "");

@@ -103,23 +103,34 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
     for (const char* section : {"\n## Writing a mod\n", "\n## Checking a mod\n", "\n## File formats\n"})
         EXPECT_NE(guide.find(section), std::string::npos) << section << " is not in the guide:\n" << guide;
 
+    // A checker that is missing makes the test a skip that names it, never a pass.
+    std::string missing;
     if (installed("appstreamcli")) {
         Outcome validated = run(withErrors({"appstreamcli", "validate", "--no-net", metainfo}), "/");
         EXPECT_EQ(validated.exitCode, 0) << validated.output;
         // The one note allowed: the example domain is no known top-level domain.
         EXPECT_EQ(linesStartingWith(validated.output, {"E: ", "W: ", "I: "}, "cid-maybe-not-rdns"), "")
             << validated.output;
+    } else {
+        missing += " appstreamcli";
     }
     if (installed("desktop-file-validate")) {
         Outcome validated = run(withErrors({"desktop-file-validate", root + "/usr/share/applications/fernwickvale.desktop"}), "/");
         EXPECT_EQ(validated.exitCode, 0);
         EXPECT_EQ(validated.output, "");
+    } else {
+        missing += " desktop-file-validate";
     }
-    if (!installed("lintian")) GTEST_SKIP() << "lintian is not installed (tools/setup test installs it)";
-    // Errors and warnings fail; notes for information are left to read.
-    Outcome linted = run(withErrors({"lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", dsc, deb}), "/");
-    EXPECT_EQ(linted.exitCode, 0) << linted.output;
-    EXPECT_EQ(linesStartingWith(linted.output, {"E: ", "W: "}), "") << linted.output;
+    if (installed("lintian")) {
+        // Errors and warnings fail; notes for information are left to read.
+        Outcome linted =
+            run(withErrors({"lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", dsc, deb}), "/");
+        EXPECT_EQ(linted.exitCode, 0) << linted.output;
+        EXPECT_EQ(linesStartingWith(linted.output, {"E: ", "W: "}), "") << linted.output;
+    } else {
+        missing += " lintian";
+    }
+    if (!missing.empty()) GTEST_SKIP() << "not installed (tools/setup test installs them):" << missing;
 }
 
 // Nothing of where or when a build runs gets into the packages: the path,
