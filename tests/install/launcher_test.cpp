@@ -309,7 +309,7 @@ TEST_F(Installed, FirstRunsAtOnceAllSucceed) {
 }
 
 // A signal that ends a first run leaves nothing behind; a run killed outright
-// leaves its staging folder, which a later run removes.
+// leaves its staging folder, which a later run on the same host removes.
 TEST_F(Installed, FirstRunsEndedBySignalsLeaveNoStagingFolders) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         const std::string name = "signal-" + std::to_string(signal);
@@ -344,9 +344,15 @@ TEST_F(Installed, FirstRunsEndedBySignalsLeaveNoStagingFolders) {
     ASSERT_EQ(count(left, "\n"), 2u) << left;
     ASSERT_NE(left.find("fernwickvale\n"), std::string::npos) << left;
 
+    // Only its own dead runs' folders go: not another host's (whose runs it
+    // cannot see), nor anything else beside the game folder. No process has
+    // an id this large.
+    const std::string elsewhere = ".fernwickvale-first-run.elsewhere.99999999\n", unrelated = ".unrelated.99999999\n";
+    for (const std::string& name : {elsewhere, unrelated})
+        scratch.makeDirectory("ho\\cme/.local/share/" + name.substr(0, name.size() - 1));
     Outcome later = run(withErrors(launch({"--check"})), scratch.path(), player(""));
     EXPECT_EQ(later.exitCode, 0) << later.output;
-    EXPECT_EQ(listingOf(home + "/.local/share"), "fernwickvale\n");
+    EXPECT_EQ(listingOf(home + "/.local/share"), elsewhere + unrelated + "fernwickvale\n");
 }
 
 // The launcher finds its programs from where it lies, however it was started.
