@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
@@ -265,6 +266,39 @@ TEST(ServerFaults, ClosedStandardDescriptorsReceiveNothingOfTheWorld) {
     }
 }
 
+// A private tracing instance on a tracing file system mounted in a scratch
+// folder, removed and unmounted however the test ends, so that neither the
+// mount nor the instance outlives it.
+class TraceMount {
+public:
+    explicit TraceMount(std::string at) : point(std::move(at)) {
+        mounted = mount("nodev", point.c_str(), "tracefs", 0, nullptr) == 0;
+        reason = mounted ? "" : strerror(errno);
+    }
+    ~TraceMount() {
+        if (!instance.empty()) rmdir(instance.c_str());
+        if (mounted) umount2(point.c_str(), MNT_DETACH);
+    }
+    TraceMount(const TraceMount&) = delete;
+    TraceMount& operator=(const TraceMount&) = delete;
+
+    // The new instance's folder, or "" with the reason in why().
+    std::string makeInstance(const std::string& name) {
+        const std::string path = point + "/instances/" + name;
+        if (mkdir(path.c_str(), 0755) != 0) {
+            reason = strerror(errno);
+            return "";
+        }
+        return instance = path;
+    }
+    bool ok() const { return mounted; }
+    const std::string& why() const { return reason; }
+
+private:
+    std::string point, instance, reason;
+    bool mounted = false;
+};
+
 // A kernel trace pipe is a regular file whose reads wait for trace data. A
 // mod file linked to a private instance's pipe (which nothing writes to) is
 // read as far as it goes without waiting, with one warning, by the server
@@ -273,19 +307,15 @@ TEST(ServerFaults, ARegularFileThatWouldBlockEndsWithAWarning) {
     Scratch scratch;
     scratch.installBundle();
     scratch.makeDirectory("trace");
-    if (geteuid() != 0 || mount("nodev", scratch.at("trace").c_str(), "tracefs", 0, nullptr) != 0)
-        GTEST_SKIP() << "a trace pipe needs root and the tracing file system (mount: " << strerror(errno) << ")";
-    const std::string instance = scratch.at("trace/instances/fernwickvale-test-" + std::to_string(getpid()));
-    if (mkdir(instance.c_str(), 0755) != 0) {
-        umount(scratch.at("trace").c_str());
-        GTEST_SKIP() << "no tracing instance could be made: " << strerror(errno);
-    }
+    if (geteuid() != 0) GTEST_SKIP() << "a trace pipe needs root to mount the tracing file system";
+    TraceMount trace(scratch.at("trace"));
+    if (!trace.ok()) GTEST_SKIP() << "a trace pipe needs the tracing file system (mount: " << trace.why() << ")";
+    const std::string instance = trace.makeInstance("fernwickvale-test-" + std::to_string(getpid()));
+    if (instance.empty()) GTEST_SKIP() << "no tracing instance could be made: " << trace.why();
     ASSERT_EQ(symlink((instance + "/trace_pipe").c_str(), scratch.at("mods/pipe").c_str()), 0);
     scratch.write("game/mods", "fernwickvale\npipe\n");
     Outcome server = run({"timeout", "-s", "KILL", "60", SERVER}, scratch.path(), frozenClock());
     Outcome modcheck = run({"timeout", "-s", "KILL", "60", MODCHECK_PATH}, scratch.path());
-    rmdir(instance.c_str());
-    umount(scratch.at("trace").c_str());
     EXPECT_EQ(server.exitCode, 0);
     EXPECT_EQ(server.output,
               serverLine("Initializing") + serverLine("Loading Mods") +
