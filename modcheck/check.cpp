@@ -344,7 +344,7 @@ void Checker::checkModLine(FileFindings& report, ModFileState& state, const ModF
     if (id >= NODE_CAPACITY) {
         generatorModCut = generatorModCut || (state.mod == GENERATOR_MOD && !state.again);
         if (!registryFullTold)
-            registryFullFinding = report.add(Rule::registryFull, line.number, 1,
+            registryFullFinding = report.addAlwaysShown(Rule::registryFull, line.number, 1,
                        "the registry is full (" + std::to_string(NODE_CAPACITY) +
                            " nodes, unknown included): this line and every later one of every mod register "
                            "nothing, and the programs log an ERROR line for each");
@@ -520,7 +520,7 @@ void Checker::checkGeneratorNodes(int listFinding) {
     };
     auto standalone = [&](const Location& at, const std::string& message) {
         FileFindings report(result, at.path);
-        report.add(Rule::generatorNodeMissing, at.line, at.column, message);
+        report.addAlwaysShown(Rule::generatorNodeMissing, at.line, at.column, message);
         report.finish();
     };
     const Location listStart{LIST_PATH, 1, 1};
@@ -557,6 +557,10 @@ void Checker::checkGeneratorNodes(int listFinding) {
             int finding = written ? findingAt(path, line) : -1;
             if (finding >= 0)
                 addNote(finding, consequence(at, {own}));
+            else if (written)  // past the findings shown
+                standalone(at, "this line does not define " + fullNames({own}) +
+                                   " as it seems to, and no other line does: the world generator places it, so "
+                                   "every such cell is drawn black");
             else
                 standalone(at, "the line defines " + quoted(meantNames[match].second) +
                                    ", and no mod defines " + fullNames({own}) +

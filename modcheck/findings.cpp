@@ -15,6 +15,13 @@ int FileFindings::add(Rule rule, Severity severity, int line, int column, std::s
     return static_cast<int>(result.findings.size()) - 1;
 }
 
+int FileFindings::addAlwaysShown(Rule rule, int line, int column, std::string message) {
+    ++result.counts[static_cast<int>(ruleInfo(rule).severity)];
+    ++shown;
+    result.findings.push_back({rule, ruleInfo(rule).severity, {path, line, column}, std::move(message), {}});
+    return static_cast<int>(result.findings.size()) - 1;
+}
+
 int FileFindings::add(Rule rule, int line, int column, std::string message) {
     return add(rule, ruleInfo(rule).severity, line, column, std::move(message));
 }

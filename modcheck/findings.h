@@ -6,7 +6,8 @@
 
 // The findings of one file as they are found: the first SHOWN_PER_FILE of
 // them are kept (while the whole check has shown fewer than SHOWN_IN_ALL),
-// the others only counted, so that memory does not grow with the file.
+// the others only counted, so that memory does not grow with the file. A
+// finding told at most a few times in a whole check is always kept.
 class FileFindings {
 public:
     FileFindings(CheckResult& result, std::string path) : result(result), path(std::move(path)) {}
@@ -21,6 +22,10 @@ public:
     // the result's findings, or -1 when it is only counted.
     int add(Rule rule, Severity severity, int line, int column, std::string message);
     int add(Rule rule, int line, int column, std::string message);
+    // Adds a finding that a whole check tells at most a few times (the full
+    // registry, a generator node missing): shown past the bounds, since it
+    // may be the one that explains a black world.
+    int addAlwaysShown(Rule rule, int line, int column, std::string message);
 
     // The file is done: the count of findings not shown goes into the result.
     void finish();

@@ -1,6 +1,11 @@
 #include "sarif.h"
 
+#include <map>
 #include <string_view>
+#include <utility>
+
+#include "input.h"
+#include "text.h"
 
 namespace {
 
@@ -47,9 +52,51 @@ std::string uri(std::string_view path) {
 
 const char* level(Severity severity) { return severityName(severity); }
 
-std::string physicalLocation(const std::string& prefix, const Location& at) {
+// Where each location is in a file: (line, column in bytes) -> column in characters.
+using Columns = std::map<std::pair<int, int>, int>;
+
+// SARIF counts columns in characters, the checker in bytes: each file is
+// read once more, up to its last location, to count the characters before
+// each one past the first. A file that cannot be read keeps its columns in
+// bytes.
+std::map<std::string, Columns> characterColumns(const CheckResult& result) {
+    std::map<std::string, Columns> files;
+    auto need = [&](const Location& at) {
+        if (at.column > 1) files[at.path][{at.line, at.column}] = at.column;
+    };
+    for (const Finding& finding : result.findings) {
+        need(finding.location);
+        for (const Note& note : finding.notes) need(note.location);
+    }
+    for (auto& file : files) {
+        InputOpening opening = openInputQuietly(file.first);
+        if (opening.file == nullptr) continue;
+        auto next = file.second.begin();
+        int line = 1, column = 1;
+        CharacterCounter characters;
+        for (int c; next != file.second.end() && (c = getc(opening.file.get())) != EOF;) {
+            for (; next != file.second.end() && next->first.first == line && next->first.second <= column; ++next)
+                next->second = static_cast<int>(characters.count()) + 1 - (column - next->first.second);
+            if (c == '\n') {
+                // Locations past the end of their line keep their count.
+                for (; next != file.second.end() && next->first.first == line; ++next)
+                    next->second = static_cast<int>(characters.count()) + 1 + (next->first.second - column);
+                ++line, column = 1;
+                characters = CharacterCounter();
+            } else {
+                characters.add(static_cast<char>(c));
+                ++column;
+            }
+        }
+    }
+    return files;
+}
+
+std::string physicalLocation(const std::string& prefix, const Location& at,
+                             const std::map<std::string, Columns>& columns) {
+    int column = at.column > 1 ? columns.at(at.path).at({at.line, at.column}) : 1;
     return "{\"artifactLocation\": {\"uri\": " + json(uri(prefix + at.path)) + "}, \"region\": {\"startLine\": " +
-           std::to_string(at.line) + ", \"startColumn\": " + std::to_string(at.column) + "}}";
+           std::to_string(at.line) + ", \"startColumn\": " + std::to_string(column) + "}}";
 }
 
 int ruleIndex(Rule rule) {
@@ -61,6 +108,7 @@ int ruleIndex(Rule rule) {
 }  // namespace
 
 void writeSarif(FILE* out, const CheckResult& result, const std::string& prefix, const char* version) {
+    const std::map<std::string, Columns> columns = characterColumns(result);
     fprintf(out, "{\n  \"version\": \"2.1.0\",\n  \"$schema\": %s,\n  \"runs\": [{\n", json(SCHEMA).c_str());
     fprintf(out, "    \"tool\": {\"driver\": {\"name\": \"modcheck\", \"version\": %s, \"rules\": [\n",
             json(version).c_str());
@@ -78,12 +126,12 @@ void writeSarif(FILE* out, const CheckResult& result, const std::string& prefix,
                 "\"locations\": [{\"physicalLocation\": %s}]",
                 i == 0 ? "" : ",", json(ruleInfo(finding.rule).id).c_str(), ruleIndex(finding.rule),
                 level(finding.severity), json(finding.message).c_str(),
-                physicalLocation(prefix, finding.location).c_str());
+                physicalLocation(prefix, finding.location, columns).c_str());
         if (!finding.notes.empty()) {
             fprintf(out, ", \"relatedLocations\": [");
             for (size_t n = 0; n < finding.notes.size(); ++n)
                 fprintf(out, "%s{\"id\": %zu, \"physicalLocation\": %s, \"message\": {\"text\": %s}}",
-                        n == 0 ? "" : ", ", n, physicalLocation(prefix, finding.notes[n].location).c_str(),
+                        n == 0 ? "" : ", ", n, physicalLocation(prefix, finding.notes[n].location, columns).c_str(),
                         json(finding.notes[n].message).c_str());
             fprintf(out, "]");
         }

@@ -102,6 +102,24 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
+void CharacterCounter::add(char byte) {
+    pending += byte;
+    while (!pending.empty()) {
+        const unsigned char lead = static_cast<unsigned char>(pending[0]);
+        const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                              : lead >= 0xF0 && lead <= 0xF4                ? 4
+                                                                            : 1;
+        bool broken = false;
+        for (size_t i = 1; i < pending.size(); ++i)
+            broken = broken || (static_cast<unsigned char>(pending[i]) & 0xC0) != 0x80;
+        if (!broken && pending.size() < length) return;
+        unsigned long code = 0;
+        const bool whole = !broken && (length == 1 || sequenceLength(pending, code) == length);
+        ++counted;
+        pending.erase(0, whole ? length : 1);
+    }
+}
+
 size_t editDistance(std::string_view a, std::string_view b, size_t limit) {
     const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap > limit) return limit + 1;

@@ -24,6 +24,18 @@ size_t firstUnprintable(std::string_view text);
 // Whether text is valid UTF-8.
 bool validUtf8(std::string_view text);
 
+// Counts the characters of UTF-8 text handed to it byte by byte: a valid
+// sequence is one character, and so is every byte outside one.
+class CharacterCounter {
+public:
+    void add(char byte);
+    size_t count() const { return counted + pending.size(); }
+
+private:
+    size_t counted = 0;
+    std::string pending;  // the start of a sequence, at most three bytes
+};
+
 // The number of single-byte insertions, deletions, substitutions and swaps
 // of neighbours that turn one text into the other, or limit + 1 when it is
 // more than limit.

@@ -69,9 +69,23 @@ std::string folderListing(const Scratch& scratch) {
 }
 
 // Parses the SARIF log and checks the keys that readers of SARIF need; prints
-// "line:column uri ruleId level" per result.
+// "line:column path ruleId level" per result, the column counted in bytes
+// from the characters SARIF counts and the path shown as the text shows it.
 const char* const SARIF_CHECK = R"(
-import json, sys
+import json, sys, urllib.parse
+
+def shown(uri):
+    text = urllib.parse.unquote_to_bytes(uri).decode("utf-8", "surrogateescape")
+    return "".join(c if c.isprintable() else "\\x%02X" % (ord(c) & 0xFF) for c in text)
+
+def byte_column(uri, line, column):
+    try:
+        with open(urllib.parse.unquote_to_bytes(uri), "rb") as file:
+            text = file.read().split(b"\n")[line - 1].decode("utf-8", "surrogateescape")
+    except (OSError, IndexError):
+        return column
+    return len(text[:column - 1].encode("utf-8", "surrogateescape")) + 1
+
 log = json.load(sys.stdin)
 assert log["version"] == "2.1.0", log["version"]
 run = log["runs"][0]
@@ -92,8 +106,9 @@ for result in run["results"]:
     assert region["startLine"] >= 1 and region["startColumn"] >= 1
     for related in result.get("relatedLocations", []):
         assert related["message"]["text"] and related["physicalLocation"]["artifactLocation"]["uri"]
-    print("%d:%d %s %s %s" % (region["startLine"], region["startColumn"], place["artifactLocation"]["uri"],
-                              result["ruleId"], result["level"]))
+    uri = place["artifactLocation"]["uri"]
+    print("%d:%d %s %s %s" % (region["startLine"], byte_column(uri, region["startLine"], region["startColumn"]),
+                              shown(uri), result["ruleId"], result["level"]))
 )";
 
 // The same results, as the text output gives them.
@@ -276,6 +291,25 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
           {AT + "mods/m10: 60 more findings in this file are not shown"},
           {"modcheck: 0 errors, 720 warnings, 0 notes;"}},
          500, "mods/m10:1:"},
+        {"a full registry past the findings shown", bundled,
+         {{"fernwickvale", BUNDLED_MOD + std::string(60, '\n') + crowded}},
+         {{mod + "1000:1: error: ", "registry is full", "[registry-full]"},
+          {AT + "mods/fernwickvale: 10 more findings in this file are not shown"}},
+         51, ""},
+        {"a generator node broken past the findings shown", bundled,
+         {{"fernwickvale", std::string(60, '\n') + "air\t#8EC8F0\n" + BUNDLED_MOD.substr(12)}},
+         {{mod + "61:1: error: ", "does not define \"fernwickvale:air\" as it seems to", "drawn black",
+           "[generator-node-missing]"},
+          {AT + "mods/fernwickvale: 11 more findings in this file are not shown"}},
+         51, "did you mean"},
+        {"paths as they open, and columns in bytes", bundled + "h\xC3\xB6hle\nc\x01" "d\ne\xFF\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"h\xC3\xB6hle", "h\xC3\xB6 #FFF\n"}, {"c\x01" "d", "x #FFF\n"},
+          {"e\xFF", "\xFF\xE0\xA0 x #FFF\n"}},
+         {{AT + "mods/h\xC3\xB6hle:1:5: error: ", "write \"#FFFFFF\""},
+          {AT + "mods/h\xC3\xB6hle:1:1: note: ", "\"h\xC3\xB6\" holds non-ASCII bytes"},
+          {AT + "mods/c\\x01d:1:3: error: ", "\"#FFF\""},
+          {AT + "mods/e\\xFF:1:7: error: ", "\"#FFF\""}},
+         4, "h\\xC3"},
         {"the generator's last line without its line feed", bundled,
          {{"fernwickvale", BUNDLED_MOD.substr(0, BUNDLED_MOD.size() - 1)}},
          {{mod + "5:1: error: ", "\"bedrock #2A2A2E\"", "no line feed", "[unended-line]"},
@@ -322,30 +356,49 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
     }
 }
 
-TEST(ModCheck, SpecialFilesAreNamedForWhatTheyAre) {
+TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
     struct Case {
         const char* path;
-        const char* kind;  // "fifo", or the target of a link
+        const char* kind;  // "fifo", a system call made to fail ("inject=..."), or the target of a link
+        const char* at;    // where the finding is
         const char* words;
     } cases[] = {
-        {"game/mods", "fifo", "game/mods is a FIFO, which the programs refuse to read"},
-        {"mods/fernwickvale", "fifo", "\"mods/fernwickvale\" is a FIFO, which the programs refuse to read"},
-        {"mods/fernwickvale", "/dev/zero", "\"mods/fernwickvale\" is a character device"},
-        {"mods/fernwickvale", "nowhere", "\"mods/fernwickvale\" is a link to \"nowhere\", which does not exist"},
-        {"mods/fernwickvale", "fernwickvale", "\"mods/fernwickvale\" is a loop of links"},
+        {"game/mods", "fifo", "game/mods:1:1", "game/mods is a FIFO, which the programs refuse to read"},
+        {"mods/fernwickvale", "fifo", "game/mods:1:1",
+         "\"mods/fernwickvale\" is a FIFO, which the programs refuse to read"},
+        {"mods/fernwickvale", "/dev/zero", "game/mods:1:1", "\"mods/fernwickvale\" is a character device"},
+        {"mods/fernwickvale", "nowhere", "game/mods:1:1",
+         "\"mods/fernwickvale\" is a link to \"nowhere\", which does not exist"},
+        {"mods/fernwickvale", "fernwickvale", "game/mods:1:1", "\"mods/fernwickvale\" is a loop of links"},
+        {"game/mods", "inject=openat:error=EACCES", "game/mods:1:1", "game/mods cannot be read (Permission denied)"},
+        {"mods/fernwickvale", "inject=openat:error=EACCES", "game/mods:1:1",
+         "\"mods/fernwickvale\" cannot be read (Permission denied)"},
+        {"game/mods", "inject=read:error=EIO", "game/mods:1:1", "reading stopped here: Input/output error"},
+        {"mods/fernwickvale", "inject=read:error=EIO", "mods/fernwickvale:1:1",
+         "reading stopped here: Input/output error"},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}});
-        const std::string path = scratch.at(FOLDER + "/" + c.path);
-        unlink(path.c_str());
-        if (std::string(c.kind) == "fifo")
-            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-        else
-            ASSERT_EQ(symlink(c.kind, path.c_str()), 0);
-        Outcome outcome = check(scratch);
+        const std::string path = scratch.at(FOLDER + "/" + c.path), kind = c.kind;
+        Outcome outcome;
+        if (kind.compare(0, 7, "inject=") == 0) {
+            // The path as the checker opens it from inside the folder, and
+            // as its descriptor names it.
+            const std::string call = kind.substr(7, kind.find(':') - 7);
+            outcome = run({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-P", c.path, "-P", path, "-e",
+                           "trace=" + call, "-e", kind, MODCHECK, FOLDER},
+                          scratch.path());
+        } else {
+            unlink(path.c_str());
+            if (kind == "fifo")
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            else
+                ASSERT_EQ(symlink(c.kind, path.c_str()), 0);
+            outcome = check(scratch);
+        }
         EXPECT_EQ(outcome.exitCode, 1) << c.words;
-        EXPECT_NE(lineWith(outcome.output, {AT + "game/mods:1:1: error: ", c.words}), "") << outcome.output;
+        EXPECT_NE(lineWith(outcome.output, {AT + c.at + ": error: ", c.words}), "") << outcome.output;
         EXPECT_EQ(outcome.output.find("did you mean"), std::string::npos) << outcome.output;
     }
 }
