@@ -1,8 +1,13 @@
 // The mod checker run as a program on broken and clean game folders.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <utility>
@@ -123,6 +128,30 @@ std::string textResults(const std::string& output) {
                    line.substr(columnEnd + 2, levelEnd - columnEnd - 2) + "\n";
     }
     return results;
+}
+
+// The checker run on the case folder, as check() runs it, with the most
+// memory it held in kilobytes.
+Outcome measured(const Scratch& scratch, long& peakKilobytes) {
+    const std::string outputPath = scratch.at("output");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || chdir(scratch.path().c_str()) != 0) _exit(127);
+        dup2(out, 1);
+        // The sanitizers' quarantine holds freed memory: without it, what is
+        // measured is what the checker keeps.
+        setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
+        execl(MODCHECK.c_str(), MODCHECK.c_str(), FOLDER.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    Outcome outcome;
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    peakKilobytes = usage.ru_maxrss;
+    outcome.output = readFile(outputPath);
+    return outcome;
 }
 
 struct Broken {
@@ -354,6 +383,54 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
                              scratch.path());
         EXPECT_EQ(parsed.exitCode, 0) << c.title << "\n" << parsed.output << "\n" << sarif.output;
         EXPECT_EQ(parsed.output, textResults(outcome.output)) << c.title;
+    }
+}
+
+TEST(ModCheck, MemoryAndOutputStayBoundedOnInputOfAnyLength) {
+    const int million = 1000000;
+    std::string emptyLines(million, '\n'), skipped, nodes, missing;
+    for (int i = 0; i < million; ++i) skipped += "../x\n";
+    for (int i = 0; i < million; ++i) nodes += "n" + std::to_string(i) + " #010203\n";
+    // Opening a file costs time: fewer of these, beside files that a
+    // suggestion would be drawn from.
+    std::vector<std::pair<std::string, std::string>> files = {{"fernwickvale", BUNDLED_MOD}};
+    for (int i = 0; i < 100; ++i) files.push_back({"mod" + std::to_string(i), "x #010203\n"});
+    for (int i = 0; i < 100000; ++i) missing += "dom" + std::to_string(i) + "\n";
+    const std::string bundled = "fernwickvale\n", list = AT + "game/mods", mod = AT + "mods/fernwickvale";
+    struct Case {
+        const char* title;
+        std::string list;
+        std::vector<std::pair<std::string, std::string>> mods;
+        int findings;
+        std::vector<std::string> lines;  // lines the output holds
+    } cases[] = {
+        {"a million empty lines in game/mods", bundled + emptyLines, {{"fernwickvale", BUNDLED_MOD}}, 50,
+         {list + ": 999950 more findings in this file are not shown",
+          "modcheck: 1000000 errors, 0 warnings, 0 notes; 1 of 1000001 listed mods loaded; 6 nodes registered"}},
+        {"a million names the programs skip", bundled + skipped, {{"fernwickvale", BUNDLED_MOD}}, 50,
+         {list + ": 999950 more findings in this file are not shown", "modcheck: 1000000 errors, 0 warnings"}},
+        {"a hundred thousand mods that do not exist", bundled + missing, files, 50,
+         {list + ": 99950 more findings in this file are not shown", "modcheck: 100000 errors, 0 warnings"}},
+        {"a million empty lines in a mod file", bundled, {{"fernwickvale", BUNDLED_MOD + emptyLines}}, 51,
+         {mod + ": 944 more findings in this file are not shown", "modcheck: 1 error, 994 warnings",
+          " 999  fernwickvale:bedrock  #2A2A2E  " + mod + ":999"}},
+        {"a million nodes", bundled + "big\n", {{"fernwickvale", BUNDLED_MOD}, {"big", nodes}}, 1,
+         {"modcheck: 1 error, 0 warnings, 0 notes; 2 of 2 listed mods loaded; 1000 nodes registered",
+          " 999  big:n993 ", "#010203  " + AT + "mods/big:994\n"}},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        writeFolder(scratch, c.list, c.mods);
+        long peakKilobytes = 0;
+        Outcome outcome = measured(scratch, peakKilobytes);
+        EXPECT_EQ(outcome.exitCode, 1) << c.title;
+        EXPECT_LT(peakKilobytes, 64 * 1024) << c.title;
+        int findings = 0;
+        for (const std::string& line : linesOf(outcome.output)) findings += isFinding(line);
+        EXPECT_EQ(findings, c.findings) << c.title;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(outcome.output.find(line), std::string::npos) << c.title << ": no " << line;
+        EXPECT_LT(linesOf(outcome.output).size(), 1100u) << c.title;
     }
 }
 
