@@ -1,10 +1,7 @@
 // The mod checker run as a program on broken and clean game folders.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -130,27 +127,25 @@ std::string textResults(const std::string& output) {
     return results;
 }
 
+// Runs a command and writes to the file "peak" the most memory it held, in
+// kilobytes. A process forked from the test would count the test's own
+// memory as its own; one forked from this small one counts only its own.
+const char* const PEAK = R"(
+import resource, subprocess, sys
+status = subprocess.call(sys.argv[1:])
+with open("peak", "w") as peak:
+    peak.write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))
+sys.exit(status)
+)";
+
 // The checker run on the case folder, as check() runs it, with the most
 // memory it held in kilobytes.
 Outcome measured(const Scratch& scratch, long& peakKilobytes) {
-    const std::string outputPath = scratch.at("output");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || chdir(scratch.path().c_str()) != 0) _exit(127);
-        dup2(out, 1);
-        // The sanitizers' quarantine holds freed memory: without it, what is
-        // measured is what the checker keeps.
-        setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
-        execl(MODCHECK.c_str(), MODCHECK.c_str(), FOLDER.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    Outcome outcome;
-    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    peakKilobytes = usage.ru_maxrss;
-    outcome.output = readFile(outputPath);
+    // The sanitizers' quarantine holds freed memory: without it, what is
+    // measured is what the checker keeps.
+    Outcome outcome = run({"python3", "-c", PEAK, MODCHECK, FOLDER}, scratch.path(),
+                          {"ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"});
+    peakKilobytes = std::atol(scratch.read("peak").c_str());
     return outcome;
 }
 
