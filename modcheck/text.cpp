@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -122,35 +123,51 @@ void CharacterCounter::add(char byte) {
 
 size_t editDistance(std::string_view a, std::string_view b, size_t limit) {
     const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-    if (gap > limit) return limit + 1;
-    // Three rows of the table suffice for the swap of neighbours.
-    std::vector<size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) previous[j] = j;
+    const size_t over = limit + 1;
+    if (gap > limit) return over;
+    // Three rows of the table suffice for the swap of neighbours, and only
+    // the cells within limit of the diagonal can stay within it.
+    std::vector<size_t> before(b.size() + 1, over), previous(b.size() + 1, over), current(b.size() + 1, over);
+    for (size_t j = 0; j <= b.size() && j <= limit; ++j) previous[j] = j;
+    size_t previousLeast = 0;
     for (size_t i = 1; i <= a.size(); ++i) {
-        current[0] = i;
-        size_t rowLeast = current[0];
-        for (size_t j = 1; j <= b.size(); ++j) {
+        const size_t low = i > limit ? i - limit : 1, high = std::min(b.size(), i + limit);
+        current[low - 1] = low == 1 && i <= limit ? i : over;
+        size_t rowLeast = current[low - 1];
+        for (size_t j = low; j <= high; ++j) {
             size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost, over});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 current[j] = std::min(current[j], before[j - 2] + 1);
             rowLeast = std::min(rowLeast, current[j]);
         }
+        if (high < b.size()) current[high + 1] = over;
         // Two rows above the limit: no later row can come back under it.
-        if (rowLeast > limit && i > 1 && *std::min_element(previous.begin(), previous.end()) > limit)
-            return limit + 1;
+        if (rowLeast > limit && previousLeast > limit) return over;
+        previousLeast = rowLeast;
         before.swap(previous);
         previous.swap(current);
     }
-    return std::min(previous[b.size()], limit + 1);
+    return std::min(previous[b.size()], over);
 }
 
-size_t suggestionLimit(std::string_view name) { return std::max<size_t>(2, name.size() / 3); }
+// Past a few edits a suggestion is a guess.
+size_t suggestionLimit(std::string_view name) { return std::min<size_t>(8, std::max<size_t>(2, name.size() / 3)); }
 
 std::string closestName(std::string_view name, const std::vector<std::string>& candidates) {
     std::string best;
     size_t limit = suggestionLimit(name);
+    // Each edit changes the counts of at most two byte values, by one each:
+    // a cheap bound that spares most candidates the table.
+    int counts[256] = {};
+    for (char c : name) ++counts[static_cast<unsigned char>(c)];
     for (const std::string& candidate : candidates) {
+        int differences[256];
+        std::copy(std::begin(counts), std::end(counts), differences);
+        for (char c : candidate) --differences[static_cast<unsigned char>(c)];
+        size_t apart = 0;
+        for (int difference : differences) apart += static_cast<size_t>(difference < 0 ? -difference : difference);
+        if ((apart + 1) / 2 > limit) continue;
         size_t distance = editDistance(name, candidate, limit);
         if (distance <= limit && candidate != name) {
             best = candidate;
