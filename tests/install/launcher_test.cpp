@@ -177,6 +177,8 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     ASSERT_FALSE(display.findWindow("Fernwickvale").empty()) << readFile(scratch.at("game-output"));
     const std::string played = readFile(scratch.at("game-output"));
     EXPECT_NE(played.find(finding), std::string::npos) << finding << "\n" << played;
+    // The findings alone: the table is for --check.
+    EXPECT_EQ(played.find("Nodes the programs will register"), std::string::npos) << played;
     EXPECT_NE(played.find("fernwickvale: the mods in " + data + " have problems (above)"), std::string::npos)
         << played;
 }
