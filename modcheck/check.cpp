@@ -295,7 +295,10 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     state.again = first != loadedAt.end();
     if (state.again)
         finding = report.add(Rule::modListedTwice, line.number, 1,
-                             "the mod " + quoted(name) + " is listed again: its nodes are registered a second time");
+                             "the mod " + quoted(name) + " is listed again: " +
+                                 (result.table.size() >= static_cast<size_t>(NODE_CAPACITY)
+                                      ? "the registry is full, so it registers nothing more"
+                                      : "its nodes are registered a second time"));
     const int firstId = static_cast<int>(result.table.size());
     ++result.loadedMods;
     checkModFile(state, opening.file.get());
