@@ -1,5 +1,8 @@
 #include "sarif.h"
 
+#include <limits.h>
+
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -72,15 +75,20 @@ std::map<std::string, Columns> characterColumns(const CheckResult& result) {
         InputOpening opening = openInputQuietly(file.first);
         if (opening.file == nullptr) continue;
         auto next = file.second.begin();
-        int line = 1, column = 1;
+        int line = 1;
+        long long column = 1;  // a line may be longer than an int counts
         CharacterCounter characters;
+        auto counted = [&](long long bytesAfter) {
+            long long count = static_cast<long long>(characters.count()) + 1 + bytesAfter;
+            return static_cast<int>(std::min<long long>(INT_MAX, count));
+        };
         for (int c; next != file.second.end() && (c = getc(opening.file.get())) != EOF;) {
             for (; next != file.second.end() && next->first.first == line && next->first.second <= column; ++next)
-                next->second = static_cast<int>(characters.count()) + 1 - (column - next->first.second);
+                next->second = counted(next->first.second - column);
             if (c == '\n') {
                 // Locations past the end of their line keep their count.
                 for (; next != file.second.end() && next->first.first == line; ++next)
-                    next->second = static_cast<int>(characters.count()) + 1 + (next->first.second - column);
+                    next->second = counted(next->first.second - column);
                 ++line, column = 1;
                 characters = CharacterCounter();
             } else {
