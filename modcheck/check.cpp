@@ -302,10 +302,14 @@ void Checker::checkListLine(FileFindings& report, const ModListLine& line) {
     const int firstId = static_cast<int>(result.table.size());
     ++result.loadedMods;
     checkModFile(state, opening.file.get());
-    if (state.again && state.registered > 0)
-        addNote(finding, {{LIST_PATH, first->second, 1},
-                          "first listed here: lookups by name find the nodes of this listing, not ids " +
-                              std::to_string(firstId) + " to " + std::to_string(firstId + state.registered - 1)});
+    if (state.again && state.registered > 0) {
+        // Built member by member: GCC 12 at -O3 warns falsely on the nested braces.
+        Note listedFirst;
+        listedFirst.location = {LIST_PATH, first->second, 1};
+        listedFirst.message = "first listed here: lookups by name find the nodes of this listing, not ids " +
+                        std::to_string(firstId) + " to " + std::to_string(firstId + state.registered - 1);
+        addNote(finding, std::move(listedFirst));
+    }
     if (!state.again && loadedAt.size() < static_cast<size_t>(NODE_CAPACITY)) loadedAt.emplace(name, line.number);
     noteGeneratorListing(name, line.number, finding, true);
 }
@@ -447,7 +451,10 @@ void Checker::checkModLine(FileFindings& report, ModFileState& state, const ModF
         int finding = report.add(Rule::nodeDefinedTwice, line.number, nameColumn,
                                  quoted(fullName) + " is registered again (id " + std::to_string(id) +
                                      "): lookups by this name find id " + std::to_string(earlier) + ", not this one");
-        addNote(finding, {{entry.path, entry.line, 1}, "first registered here (id " + std::to_string(earlier) + ")"});
+        Note registeredFirst;  // member by member, as above
+        registeredFirst.location = {entry.path, entry.line, 1};
+        registeredFirst.message = "first registered here (id " + std::to_string(earlier) + ")";
+        addNote(finding, std::move(registeredFirst));
         break;
     }
 }
