@@ -185,15 +185,61 @@ TEST(ModCheck, CleanFoldersHaveNoFindingsAndShowTheTable) {
     }
 }
 
-TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
-    const std::string longWord(120, 'w');
-    std::string crowded;
-    for (int i = 0; i < 1005; ++i) crowded += "n" + std::to_string(i) + " #010203\n";
+namespace {
+
+// The pieces that the cases share.
+struct CaseParts {
+    const std::string longWord = std::string(120, 'w');
+    const std::string crowded = [] {
+        std::string text;
+        for (int i = 0; i < 1005; ++i) text += "n" + std::to_string(i) + " #010203\n";
+        return text;
+    }();
     const std::string bundled = "fernwickvale\n";
     const std::string allFive = "\"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "
                                 "\"fernwickvale:stone\" and \"fernwickvale:bedrock\"";
     const std::string list = AT + "game/mods:", mod = AT + "mods/fernwickvale:";
-    const Broken cases[] = {
+};
+
+// Each case gives its findings and notes, the number of findings, the same
+// results as SARIF, and leaves the folder as it was.
+void expectOneFindingPerCause(const std::vector<Broken>& cases) {
+    for (const Broken& c : cases) {
+        Scratch scratch;
+        writeFolder(scratch, c.list, c.mods);
+        const std::string before = folderListing(scratch);
+        Outcome outcome = check(scratch);
+        EXPECT_EQ(outcome.exitCode, 1) << c.title << "\n" << outcome.output;
+        for (const auto& words : c.lines)
+            EXPECT_NE(lineWith(outcome.output, words), "")
+                << c.title << ": no line " << words[0] << " ... " << words.back() << " in\n"
+                << outcome.output;
+        int findings = 0;
+        for (const std::string& line : linesOf(outcome.output)) findings += isFinding(line);
+        EXPECT_EQ(findings, c.findings) << c.title << "\n" << outcome.output;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(outcome.output.find(c.absent), std::string::npos) << c.title << "\n" << outcome.output;
+        }
+        EXPECT_EQ(folderListing(scratch), before) << c.title << ": the checker wrote into the folder";
+
+        // The same findings for machines, as SARIF.
+        Outcome sarif = check(scratch, {"--format=sarif"});
+        EXPECT_EQ(sarif.exitCode, 1) << c.title;
+        scratch.write("sarif.json", sarif.output);
+        Outcome parsed = run(withErrors({"sh", "-c", "python3 -c \"$1\" < sarif.json", "sh", SARIF_CHECK}),
+                             scratch.path());
+        EXPECT_EQ(parsed.exitCode, 0) << c.title << "\n" << parsed.output << "\n" << sarif.output;
+        EXPECT_EQ(parsed.output, textResults(outcome.output)) << c.title;
+    }
+}
+
+}  // namespace
+
+// What game/mods says, and the mod files it names.
+TEST(ModCheck, BrokenModListsGiveOneFindingPerCauseAtItsLineAndColumn) {
+    const CaseParts parts;
+    const auto& [longWord, crowded, bundled, allFive, list, mod] = parts;
+    expectOneFindingPerCause({
         {"no mod list", "-", {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:1: error: ", "game/mods does not exist", "no mod is loaded", "[list-unreadable]"},
           {list + "1:1: note: ", "so no mod defines " + allFive, "drawn black"}},
@@ -238,6 +284,14 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
          3, ""},
         {"a mod file without lines", bundled + "empty\n", {{"fernwickvale", BUNDLED_MOD}, {"empty", ""}},
          {{AT + "mods/empty:1:1: error: ", "registers nothing", "[mod-empty]"}}, 1, ""},
+    });
+}
+
+// The lines of a mod file.
+TEST(ModCheck, BrokenModFileLinesGiveOneFindingPerCauseAtItsLineAndColumn) {
+    const CaseParts parts;
+    const auto& [longWord, crowded, bundled, allFive, list, mod] = parts;
+    expectOneFindingPerCause({
         {"a line without a space", bundled, {{"fernwickvale", BUNDLED_MOD + "#FF0000\n"}},
          {{mod + "6:1: warning: ", "no space", "\"fernwickvale:bedrock\" (id 6)", "name of line 5", "[no-space]"}},
          1, ""},
@@ -286,6 +340,14 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
          1, ""},
         {"text after the last line feed", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000"}},
          {{mod + "6:1: error: ", "\"lava #FF0000\"", "no line feed", "registers nothing"}}, 1, ""},
+    });
+}
+
+// The registry as a whole, the generator's nodes and the bounds on findings.
+TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) {
+    const CaseParts parts;
+    const auto& [longWord, crowded, bundled, allFive, list, mod] = parts;
+    expectOneFindingPerCause({
         {"a full registry, told once for every mod", bundled + "more\n",
          {{"fernwickvale", BUNDLED_MOD + crowded}, {"more", "stone #000000\n"}},
          {{mod + "1000:1: error: ", "registry is full", "[registry-full]"}}, 1, ""},
@@ -355,34 +417,7 @@ TEST(ModCheck, BrokenFoldersGiveOneFindingPerCauseAtItsLineAndColumn) {
          {{mod + "1:1: error: ", "\"aier\"", "did you mean \"air\"?", "[generator-node-missing]"},
           {mod + "1:13: warning: ", "\";sky\" after the colour"}},
          2, ""},
-    };
-    for (const Broken& c : cases) {
-        Scratch scratch;
-        writeFolder(scratch, c.list, c.mods);
-        const std::string before = folderListing(scratch);
-        Outcome outcome = check(scratch);
-        EXPECT_EQ(outcome.exitCode, 1) << c.title << "\n" << outcome.output;
-        for (const auto& words : c.lines)
-            EXPECT_NE(lineWith(outcome.output, words), "")
-                << c.title << ": no line " << words[0] << " ... " << words.back() << " in\n"
-                << outcome.output;
-        int findings = 0;
-        for (const std::string& line : linesOf(outcome.output)) findings += isFinding(line);
-        EXPECT_EQ(findings, c.findings) << c.title << "\n" << outcome.output;
-        if (!c.absent.empty()) {
-            EXPECT_EQ(outcome.output.find(c.absent), std::string::npos) << c.title << "\n" << outcome.output;
-        }
-        EXPECT_EQ(folderListing(scratch), before) << c.title << ": the checker wrote into the folder";
-
-        // The same findings for machines, as SARIF.
-        Outcome sarif = check(scratch, {"--format=sarif"});
-        EXPECT_EQ(sarif.exitCode, 1) << c.title;
-        scratch.write("sarif.json", sarif.output);
-        Outcome parsed = run(withErrors({"sh", "-c", "python3 -c \"$1\" < sarif.json", "sh", SARIF_CHECK}),
-                             scratch.path());
-        EXPECT_EQ(parsed.exitCode, 0) << c.title << "\n" << parsed.output << "\n" << sarif.output;
-        EXPECT_EQ(parsed.output, textResults(outcome.output)) << c.title;
-    }
+    });
 }
 
 TEST(ModCheck, MemoryAndOutputStayBoundedOnInputOfAnyLength) {
