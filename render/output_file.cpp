@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "stale_files.h"
+
 namespace {
 
 // The server's mark: a pattern that no person picks by chance.
@@ -157,25 +159,10 @@ void OutputFile::discard() {
 // With the folder locked no live run is between making a name and locking
 // it; a temporary that a live run holds is locked and left alone.
 void OutputFile::removeStaleTemporaries() const {
-    int listing = folderFd >= 0 ? dup(folderFd) : -1;
-    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (dir == nullptr) {
-        if (listing >= 0) close(listing);
-        return;
-    }
     const std::string mine = prefix.substr(folder.size() + 1);
     lockFolder();
-    rewinddir(dir);
-    while (dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, mine.c_str(), mine.size()) != 0 || !isSuffix(entry->d_name + mine.size()))
-            continue;
-        int fd = openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat status;
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlinkat(folderFd, entry->d_name, 0);
-        close(fd);
-    }
+    removeUnlockedFiles(folderFd, [&](const char* name) {
+        return std::strncmp(name, mine.c_str(), mine.size()) == 0 && isSuffix(name + mine.size());
+    });
     unlockFolder();
-    closedir(dir);
 }

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "stale_files.h"
+
 namespace {
 
 const char* const FOLDER = "world";
@@ -233,22 +235,4 @@ WorldError WorldFolder::commit(std::initializer_list<PendingFile*> files) {
 // Runs with the folder locked, when no live run is between naming a file and
 // putting it in place; a named file that a live run still writes is locked
 // by that run and left alone.
-void WorldFolder::removeStaleTemporaries() {
-    int listing = dup(folder);
-    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-    if (dir == nullptr) {
-        if (listing >= 0) close(listing);
-        return;
-    }
-    rewinddir(dir);
-    while (dirent* entry = readdir(dir)) {
-        if (!isTemporaryName(entry->d_name)) continue;
-        int fd = openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat status;
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlinkat(folder, entry->d_name, 0);
-        close(fd);
-    }
-    closedir(dir);
-}
+void WorldFolder::removeStaleTemporaries() { removeUnlockedFiles(folder, isTemporaryName); }
