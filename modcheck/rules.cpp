@@ -41,8 +41,10 @@ const RuleInfo RULES[] = {
 };
 const int RULE_COUNT = sizeof RULES / sizeof RULES[0];
 
-const RuleInfo& ruleInfo(Rule rule) {
-    for (const RuleInfo& info : RULES)
-        if (info.rule == rule) return info;
-    return RULES[0];
+int ruleIndex(Rule rule) {
+    for (int i = 0; i < RULE_COUNT; ++i)
+        if (RULES[i].rule == rule) return i;
+    return 0;
 }
+
+const RuleInfo& ruleInfo(Rule rule) { return RULES[ruleIndex(rule)]; }

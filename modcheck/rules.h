@@ -50,4 +50,6 @@ struct RuleInfo {
 extern const RuleInfo RULES[];
 extern const int RULE_COUNT;
 
+// The rule's place in RULES.
+int ruleIndex(Rule rule);
 const RuleInfo& ruleInfo(Rule rule);

@@ -107,12 +107,6 @@ std::string physicalLocation(const std::string& prefix, const Location& at,
            std::to_string(at.line) + ", \"startColumn\": " + std::to_string(column) + "}}";
 }
 
-int ruleIndex(Rule rule) {
-    for (int i = 0; i < RULE_COUNT; ++i)
-        if (RULES[i].rule == rule) return i;
-    return 0;
-}
-
 }  // namespace
 
 void writeSarif(FILE* out, const CheckResult& result, const std::string& prefix, const char* version) {
