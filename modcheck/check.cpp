@@ -166,8 +166,7 @@ private:
     std::vector<std::pair<int, std::string>> meantNames;
     std::map<std::string, int> loadedAt;  // mods read (up to a bound) -> the line listing them first
     GeneratorListing exactListing, nearListing;
-    bool registryFullTold = false;
-    int registryFullFinding = -1;
+    int registryFullFinding = -1;  // always shown, so -1 until it is told
     bool generatorModCut = false;     // the full registry dropped lines of the generator's mod
     int generatorModEndFinding = -1;  // a finding there that tells why it ends early
 };
@@ -350,12 +349,11 @@ void Checker::checkModLine(FileFindings& report, ModFileState& state, const ModF
     const int id = static_cast<int>(result.table.size());
     if (id >= NODE_CAPACITY) {
         generatorModCut = generatorModCut || (state.mod == GENERATOR_MOD && !state.again);
-        if (!registryFullTold)
+        if (registryFullFinding < 0)
             registryFullFinding = report.addAlwaysShown(Rule::registryFull, line.number, 1,
                        "the registry is full (" + std::to_string(NODE_CAPACITY) +
                            " nodes, unknown included): this line and every later one of every mod register "
                            "nothing, and the programs log an ERROR line for each");
-        registryFullTold = true;
         return;
     }
     if (line.spaces > 0) state.nameLine = line.number;
