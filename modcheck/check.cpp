@@ -333,13 +333,12 @@ void Checker::checkModFile(ModFileState& state, FILE* file) {
         report.add(Rule::unendedLine, state.lines + 1, 1,
                    "the last line " + quoted(unended.start()) + (unended.length > unended.start().size() ? "..." : "") +
                        " has no line feed at its end, so it registers nothing: end it with a line feed");
-    else if (state.lines == 0 && state.mod == GENERATOR_MOD)
-        generatorModEndFinding = report.add(Rule::modEmpty, 1, 1, "the mod " + quoted(state.mod) +
-                                                                  " registers nothing: " + quoted(state.path) +
-                                                                  " is empty");
-    else if (state.lines == 0)
-        report.add(Rule::modEmpty, 1, 1,
-                   "the mod " + quoted(state.mod) + " registers nothing: " + quoted(state.path) + " is empty");
+    else if (state.lines == 0) {
+        const int empty = report.add(Rule::modEmpty, 1, 1,
+                                     "the mod " + quoted(state.mod) + " registers nothing: " + quoted(state.path) +
+                                         " is empty");
+        if (state.mod == GENERATOR_MOD) generatorModEndFinding = empty;
+    }
     report.finish();
 }
 
