@@ -426,22 +426,3 @@ TEST_F(Installed, PictureSavesTheWorldMadeLastWithoutADisplay) {
     EXPECT_EQ(difference(png.image, expected), "");
     EXPECT_EQ(headless({"--picture", "a.png", "b.png"}).exitCode, 2);
 }
-
-// tools/play looks for a display before it installs, builds or writes anything.
-TEST(Tools, PlayWithoutADisplayStopsBeforeTouchingTheWorld) {
-    const std::string world = std::string(BUNDLE_DIR) + "/world";
-    struct stat before {};
-    stat(world.c_str(), &before);
-    const std::string listing = listingOf(world);
-    Scratch scratch;
-    Outcome outcome = run(withErrors({"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"}),
-                          scratch.path());
-    EXPECT_NE(outcome.exitCode, 0);
-    EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("xvfb-run"), std::string::npos) << outcome.output;
-    struct stat after {};
-    stat(world.c_str(), &after);
-    EXPECT_EQ(listingOf(world), listing);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-}

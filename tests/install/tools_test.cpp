@@ -40,6 +40,25 @@ TEST(Tools, PlayWithoutADisplayTellsRootWhatToInstallAndOthersWhatToAskFor) {
     }
 }
 
+// tools/play looks for a display before it installs, builds or writes anything.
+TEST(Tools, PlayWithoutADisplayStopsBeforeTouchingTheWorld) {
+    const std::string world = std::string(BUNDLE_DIR) + "/world";
+    struct stat before {};
+    stat(world.c_str(), &before);
+    const std::string listing = listingOf(world);
+    Scratch scratch;
+    Outcome outcome = run(withErrors({"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"}),
+                          scratch.path());
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("xvfb-run"), std::string::npos) << outcome.output;
+    struct stat after {};
+    stat(world.c_str(), &after);
+    EXPECT_EQ(listingOf(world), listing);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 // The test command's closing line counts the tests of real ctest runs: a
 // skipped test is counted as skipped, with the reason it gave, not as passed.
 TEST(Tools, TheTestCommandCountsSkippedTestsApartWithTheirReasons) {
