@@ -18,14 +18,14 @@ bool installed(const char* program) {
     return run({"sh", "-c", std::string("command -v ") + program}, "/").exitCode == 0;
 }
 
-std::string lastLine(std::string text) {
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text.substr(text.rfind('\n') + 1);
-}
-
 std::string withoutLineFeed(std::string text) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
+}
+
+std::string lastLine(const std::string& text) {
+    const std::string lines = withoutLineFeed(text);
+    return lines.substr(lines.rfind('\n') + 1);
 }
 
 // The lines of a checker's report that start with one of the prefixes, less
