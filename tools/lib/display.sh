@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tools that need a window: starts a private X server for the
 # life of the calling script and points DISPLAY at it.
 # Usage: start_private_display WORK_DIRECTORY
@@ -11,7 +12,8 @@ start_private_display() {
     echo "The private X server (Xvfb) did not start." >&2
     return 1
   fi
-  export DISPLAY=":$(head -1 "$work/display")"
+  DISPLAY=":$(head -1 "$work/display")"
+  export DISPLAY
 }
 
 stop_private_display() {
