@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display.h"
+#include "pattern_world.h"
 #include "picture.h"
 #include "process.h"
 #include "scratch.h"
@@ -19,36 +20,11 @@ namespace {
 const std::string CLIENT = CLIENT_PATH;
 const std::string SERVER = SERVER_PATH;
 
-// A test mod of plain colours: ids 1 to 5 after unknown (black).
-const char* const TEST_MOD = "red #FF0000\ngreen #00FF00\nblue #0000ff\nwhite #FFFFFF\nmixed #8040C0\n";
-const uint32_t TEST_COLOURS[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x8040C0};
-// Neighbouring cells always differ, so every cell boundary shows.
-int patternId(int x, int y) { return (7 * x + 3 * y) % 6; }
-
 class Window : public testing::Test {
 protected:
     Window() : display(scratch.path()) {}
 
     void SetUp() override { ASSERT_FALSE(display.name().empty()) << "Xvfb did not start"; }
-
-    // The pattern map: every cell by patternId, except that column 48 holds
-    // an unregistered id and column 49 only its top 25 cells.
-    std::vector<std::vector<int>> writePatternWorld() {
-        scratch.write("game/mods", "t\n");
-        scratch.write("mods/t", TEST_MOD);
-        std::vector<std::vector<int>> cells(50, std::vector<int>(50, EMPTY));
-        std::string text;
-        for (int x = 0; x < 50; ++x) {
-            for (int y = 0; y < (x == 49 ? 25 : 50); ++y) {
-                int id = x == 48 && y % 2 == 0 ? 900 : patternId(x, y);
-                text += std::to_string(id) + " ";
-                cells[x][y] = id;
-            }
-            text += "\n";
-        }
-        scratch.write("world/map", text);
-        return cells;
-    }
 
     // Starts the client, finds its window and moves it fully on screen.
     // Its log goes to a file, line-buffered unless asked otherwise, and the
@@ -83,10 +59,10 @@ const std::string FIVE_LINES = "[CLIENT]: Initializing\x1b[0m\n[CLIENT]: Loading
 }  // namespace
 
 TEST_F(Window, ShowsEveryCellInTheColourOfItsNode) {
-    auto cells = writePatternWorld();
+    auto cells = writePatternWorld(scratch);
     ASSERT_NO_FATAL_FAILURE(startClient());
     EXPECT_EQ(display.windowName(window), "Fernwickvale");
-    Image expected = expectedPicture(cells, std::vector<uint32_t>(std::begin(TEST_COLOURS), std::end(TEST_COLOURS)), 750, 750);
+    Image expected = expectedPicture(cells, TEST_COLOURS, 750, 750);
     Image shown = expectPicture(expected);
     // Spot checks that read plainly: the top-left corner is cell (0, 0), the
     // bottom-right one is empty, and a 00FF00 node is pure green.
@@ -102,17 +78,17 @@ TEST_F(Window, ShowsEveryCellInTheColourOfItsNode) {
 }
 
 TEST_F(Window, ALargerWindowKeepsTheGridTopLeftWithBlackBeyond) {
-    auto cells = writePatternWorld();
+    auto cells = writePatternWorld(scratch);
     ASSERT_NO_FATAL_FAILURE(startClient());
     display.resizeWindow(window, 1000, 900);
-    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 1000, 900));
+    expectPicture(expectedPicture(cells, TEST_COLOURS, 1000, 900));
 }
 
 TEST_F(Window, ASmallerWindowShowsTheTopLeftPartUnchanged) {
-    auto cells = writePatternWorld();
+    auto cells = writePatternWorld(scratch);
     ASSERT_NO_FATAL_FAILURE(startClient());
     display.resizeWindow(window, 400, 310);
-    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 400, 310));
+    expectPicture(expectedPicture(cells, TEST_COLOURS, 400, 310));
 }
 
 TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
@@ -139,7 +115,7 @@ TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
         scratch.write("game/mods", "t\n");
         scratch.write("mods/t", TEST_MOD);
         if (c.path != nullptr && std::string(c.path) == "mods/t") {
-            writePatternWorld();
+            writePatternWorld(scratch);
             unlink(scratch.at(c.path).c_str());
         }
         if (c.path != nullptr) {
@@ -166,7 +142,7 @@ TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
 // Every line leaves the client as it is logged, so a log kept in a file is
 // whole even when the client is ended.
 TEST_F(Window, TheLogReachesAFileWhenTheClientIsEnded) {
-    writePatternWorld();
+    writePatternWorld(scratch);
     ASSERT_NO_FATAL_FAILURE(startClient(false));
     ASSERT_EQ(kill(client->pid(), SIGTERM), 0);
     for (int i = 0; i < 600 && client->running(); ++i) usleep(50000);
@@ -175,7 +151,7 @@ TEST_F(Window, TheLogReachesAFileWhenTheClientIsEnded) {
 }
 
 TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {
-    auto cells = writePatternWorld();
+    auto cells = writePatternWorld(scratch);
     // NUL bytes inside the tokens are dropped; whatever follows the 50th line
     // lies outside the grid.
     std::string map = scratch.read("world/map"), withNuls;
@@ -185,7 +161,7 @@ TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {
     for (int i = 0; i < 4999; ++i) list += "missing" + std::to_string(i) + "\n";
     scratch.write("game/mods", list + "t\n");
     ASSERT_NO_FATAL_FAILURE(startClient());
-    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 750, 750));
+    expectPicture(expectedPicture(cells, TEST_COLOURS, 750, 750));
     EXPECT_TRUE(client->running());
     EXPECT_EQ(scratch.read("client-output"), FIVE_LINES);
 }
@@ -194,9 +170,9 @@ TEST_F(Window, BinaryBytesAndALongModListStillShowTheWorld) {
 // start programs), the client holds /dev/null there, so neither its files
 // nor its connection to the display take their place and receive its log.
 TEST_F(Window, StartedWithItsStandardDescriptorsClosedItHoldsTheNullDeviceThere) {
-    auto cells = writePatternWorld();
+    auto cells = writePatternWorld(scratch);
     ASSERT_NO_FATAL_FAILURE(startClient(false, "<&- >&- 2>&-"));
-    expectPicture(expectedPicture(cells, {std::begin(TEST_COLOURS), std::end(TEST_COLOURS)}, 750, 750));
+    expectPicture(expectedPicture(cells, TEST_COLOURS, 750, 750));
     for (int fd = 0; fd <= 2; ++fd) {
         char target[256] = {};
         std::string link = "/proc/" + std::to_string(client->pid()) + "/fd/" + std::to_string(fd);

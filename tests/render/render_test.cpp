@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "pattern_world.h"
 #include "picture.h"
 #include "png_file.h"
 #include "process.h"
@@ -24,35 +25,12 @@ namespace {
 
 const std::string RENDER = RENDER_PATH;
 
-const char* const TEST_MOD = "red #FF0000\ngreen #00FF00\nblue #0000ff\nwhite #FFFFFF\nmixed #8040C0\n";
-const std::vector<uint32_t> TEST_COLOURS = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x8040C0};
-
 std::string line(const std::string& message) { return "[RENDER]: " + message + "\x1b[0m\n"; }
 std::string warning(const std::string& message) { return "\x1b[31mWARNING[RENDER]: " + message + "\x1b[0m\n"; }
 std::string error(const std::string& message) { return "\x1b[31m\x1b[1mERROR[RENDER]: " + message + "\x1b[0m\n"; }
 
 const std::string STARTED = line("Initializing") + line("Loading Mods") + line("Starting");
 const std::string FIVE_LINES = STARTED + line("Loading Map") + line("Saving Picture");
-
-// The test mod and a map of it in which neighbouring cells differ, column 48
-// holds an unregistered id in every other cell and column 49 only its top
-// 25 cells; the cells as they are meant.
-std::vector<std::vector<int>> writePatternWorld(const Scratch& scratch) {
-    scratch.write("game/mods", "t\n");
-    scratch.write("mods/t", TEST_MOD);
-    std::vector<std::vector<int>> cells(50, std::vector<int>(50, EMPTY));
-    std::string text;
-    for (int x = 0; x < 50; ++x) {
-        for (int y = 0; y < (x == 49 ? 25 : 50); ++y) {
-            int id = x == 48 && y % 2 == 0 ? 900 : (7 * x + 3 * y) % 6;
-            text += std::to_string(id) + " ";
-            cells[x][y] = id;
-        }
-        text += "\n";
-    }
-    scratch.write("world/map", text);
-    return cells;
-}
 
 PngFile decoded(const std::string& bytes) {
     PngFile png;
