@@ -4,19 +4,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "stale_files.h"
+#include "temporary_names.h"
 
 namespace {
 
-// The server's mark: a pattern that no person picks by chance.
-const char* const TEMPORARY_MARK = ".fernwickvale-tmp.";
-const size_t SUFFIX_LENGTH = 6;
 // Room in a file name of 255 bytes for the dot, the mark and the suffix.
 const size_t LONGEST_BASE = 200;
 
@@ -30,27 +27,6 @@ std::string folderOf(const std::string& path) {
 std::string baseOf(const std::string& path) {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool isSuffix(const char* text) {
-    if (std::strlen(text) != SUFFIX_LENGTH) return false;
-    for (const char* c = text; *c != '\0'; ++c)
-        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
-    return true;
-}
-
-// A name that no other file beside the target is likely to have; callers
-// retry on a clash.
-std::string candidateName(const std::string& prefix) {
-    static unsigned long counter = 0;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^
-                          static_cast<unsigned long>(getpid()) * 40503ul ^ ++counter * 2246822519ul;
-    const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string result = prefix;
-    for (size_t i = 0; i < SUFFIX_LENGTH; ++i, mixed /= 62) result += letters[mixed % 62];
-    return result;
 }
 
 }  // namespace
@@ -83,7 +59,7 @@ bool OutputFile::begin(const std::string& target) {
         // locked before another run may look at it.
         lockFolder();
         for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary = candidateName(prefix);
+            temporary = temporaryName(prefix);
             fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd >= 0 || errno != EEXIST) break;
         }
@@ -113,7 +89,7 @@ bool OutputFile::name() {
     lockFolder();
     bool named = false;
     for (int attempt = 0; attempt < 100 && !named; ++attempt) {
-        std::string candidate = candidateName(prefix);
+        std::string candidate = temporaryName(prefix);
         if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporary = candidate;
             named = true;
@@ -162,7 +138,7 @@ void OutputFile::removeStaleTemporaries() const {
     const std::string mine = prefix.substr(folder.size() + 1);
     lockFolder();
     removeUnlockedFiles(folderFd, [&](const char* name) {
-        return std::strncmp(name, mine.c_str(), mine.size()) == 0 && isSuffix(name + mine.size());
+        return std::strncmp(name, mine.c_str(), mine.size()) == 0 && isTemporarySuffix(name + mine.size());
     });
     unlockFolder();
 }

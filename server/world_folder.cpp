@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,41 +11,21 @@
 #include <vector>
 
 #include "stale_files.h"
+#include "temporary_names.h"
 
 namespace {
 
 const char* const FOLDER = "world";
-// Temporary names are "." + a world file's name + this + six letters or
-// digits: a pattern that no person picks by chance and that says whose they are.
-const char* const TEMPORARY_MARK = ".fernwickvale-tmp.";
-const size_t SUFFIX_LENGTH = 6;
-
+// Temporary names are "." + a world file's name + the mark + the suffix.
 bool isTemporaryName(const char* entry) {
     for (const char* name : {".map", ".seed"}) {
         std::string prefix = std::string(name) + TEMPORARY_MARK;
-        if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0 || std::strlen(entry) != prefix.size() + SUFFIX_LENGTH)
-            continue;
-        for (const char* c = entry + prefix.size(); *c != '\0'; ++c)
-            if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))) return false;
-        return true;
+        if (std::strncmp(entry, prefix.c_str(), prefix.size()) == 0) return isTemporarySuffix(entry + prefix.size());
     }
     return false;
 }
 
-// A name that no other file in the folder is likely to have; the caller
-// retries on a clash. It draws nothing from rand, whose sequence makes the world.
-std::string candidateName(const std::string& name) {
-    static unsigned long counter = 0;
-    static const unsigned long pid = static_cast<unsigned long>(getpid());
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^ pid * 40503ul ^
-                          ++counter * 2246822519ul;
-    const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string result = "." + name + TEMPORARY_MARK;
-    for (size_t i = 0; i < SUFFIX_LENGTH; ++i, mixed /= 62) result += letters[mixed % 62];
-    return result;
-}
+std::string candidateName(const std::string& name) { return temporaryName("." + name + TEMPORARY_MARK); }
 
 // Gives a new file the permission bits and the group of the file it replaces.
 // A group the user may not give is no error: the file keeps the user's own.
