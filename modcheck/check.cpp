@@ -44,8 +44,6 @@ bool allHex(std::string_view text) {
     return !text.empty();
 }
 
-bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-
 std::string hexValue(int value) {
     char text[16];
     snprintf(text, sizeof text, value < 0 ? "-%02X" : "%02X", value < 0 ? -value : value);

@@ -13,6 +13,7 @@
 #include "rules.h"
 #include "sarif.h"
 #include "standard_streams.h"
+#include "text.h"
 
 namespace {
 
@@ -50,8 +51,6 @@ int wrongInvocation(const std::string& why) {
     fprintf(stderr, "modcheck: %s\nTry 'modcheck --help'.\n", why.c_str());
     return 2;
 }
-
-bool startsWith(const std::string& text, const char* start) { return text.compare(0, strlen(start), start) == 0; }
 
 bool environmentHas(const char* name) {
     const char* value = getenv(name);

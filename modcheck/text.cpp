@@ -93,6 +93,8 @@ size_t firstUnprintable(std::string_view text) {
     return 0;
 }
 
+bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
 bool validUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         unsigned long code = 0;

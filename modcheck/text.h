@@ -21,6 +21,9 @@ std::string shownPath(std::string_view bytes);
 // ASCII or printable UTF-8, or 0 when there is none.
 size_t firstUnprintable(std::string_view text);
 
+// Whether text begins with start.
+bool startsWith(std::string_view text, std::string_view start);
+
 // Whether text is valid UTF-8.
 bool validUtf8(std::string_view text);
 
