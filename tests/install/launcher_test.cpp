@@ -23,6 +23,14 @@
 
 namespace {
 
+// The launcher's own lines of an output, without the programs' log and report.
+std::string launcherLines(const std::string& output) {
+    std::string lines;
+    for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+        if (output.compare(start, 14, "fernwickvale: ") == 0) lines += output.substr(start, end + 1 - start);
+    return lines;
+}
+
 size_t count(const std::string& text, const std::string& part) {
     size_t found = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
@@ -134,7 +142,7 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
                   .find("fernwickvale: made your game folder " + data + " (add your mods to mods/"),
               std::string::npos)
         << readFile(scratch.at("game-output"));
-    EXPECT_EQ(listingOf(data), "game\nmods\nworld\n");
+    EXPECT_EQ(listingOf(data), ".package-files\ngame\nmods\nworld\n");
     EXPECT_EQ(listingOf(data + "/world"), "map\nseed\n");
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale"));
 
@@ -186,14 +194,31 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
 TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
     DeadDisplay dead;
     ASSERT_FALSE(dead.name().empty());
-    // Without a display nothing is made.
-    Outcome headless = run(withErrors({"env", "-u", "DISPLAY", "dash", launcher}), scratch.path(), player(dead.name()));
-    EXPECT_EQ(headless.exitCode, 1);
-    EXPECT_NE(headless.output.find("no display to show the window on"), std::string::npos) << headless.output;
-    EXPECT_NE(headless.output.find("xvfb-run -a fernwickvale\n(xvfb-run comes with the Debian package xvfb"),
-              std::string::npos)
-        << headless.output;
-    EXPECT_NE(access(data.c_str(), F_OK), 0) << "the folder was made without a display";
+    // Without a display nothing is made, and the player is offered what works
+    // without one: commands that run as given, by name where PATH finds the
+    // launcher and by its full path where it does not (as root's PATH leaves
+    // out /usr/games).
+    const std::string games = scratch.at("prefix/games");
+    struct Hint {
+        std::string path, name;
+    };
+    for (const Hint& hint : {Hint{posixPath, launcher}, Hint{posixPath + ":" + games, "fernwickvale"}}) {
+        Outcome headless = run(withErrors({"env", "-u", "DISPLAY", "dash", launcher}), scratch.path(),
+                               player(dead.name(), {hint.path}));
+        EXPECT_EQ(headless.exitCode, 1);
+        EXPECT_NE(headless.output.find("no display to show the window on"), std::string::npos) << headless.output;
+        const std::string picture = "needs no display:\n  " + hint.name + " --picture\n",
+                          virtualDisplay = "use a virtual display:\n  xvfb-run -a " + hint.name + "\n";
+        EXPECT_NE(headless.output.find(picture), std::string::npos) << headless.output;
+        EXPECT_NE(headless.output.find(virtualDisplay), std::string::npos) << headless.output;
+        EXPECT_LT(headless.output.find(picture), headless.output.find(virtualDisplay)) << headless.output;
+        EXPECT_NE(access(data.c_str(), F_OK), 0) << "the folder was made without a display";
+        Outcome followed = run(withErrors({"env", "-u", "DISPLAY", "sh", "-c", hint.name + " --picture"}),
+                               scratch.path(), player(dead.name(), {hint.path}));
+        EXPECT_EQ(followed.exitCode, 0) << followed.output;
+        EXPECT_EQ(access((data + "/world/map.png").c_str(), F_OK), 0) << followed.output;
+        ASSERT_EQ(run({"rm", "-rf", home + "/.local"}, "/").exitCode, 0);
+    }
 
     scratch.write("a\\cfile", "");
     const std::vector<std::string> onAFile = player(dead.name(), {"XDG_DATA_HOME=" + scratch.at("a\\cfile")});
@@ -210,12 +235,18 @@ TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
          "fernwickvale: there is no world yet in " + data + "/world: run fernwickvale"},
         {"an unknown option", {"--seed"}, player(dead.name()), 2, "fernwickvale: unknown option --seed\nUsage: "},
         {"--check with more", {"--check", "mods"}, player(dead.name()), 2, "Usage: fernwickvale [--show"},
+        {"--new with more", {"--new", "again"}, player(dead.name()), 2, "Usage: fernwickvale [--show"},
+        {"--picture with an empty name", {"--picture", ""}, player(dead.name()), 2,
+         "fernwickvale: --picture needs a file name, not an empty one\nUsage: "},
     };
+    // An empty name must not stand for the world/map.png of the folder it was started in.
+    scratch.makeDirectory("world");
     for (const Case& c : cases) {
         Outcome outcome = run(withErrors(launch(c.arguments)), scratch.path(), c.environment);
         EXPECT_EQ(outcome.exitCode, c.status) << c.title << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.words), std::string::npos) << c.title << "\n" << outcome.output;
     }
+    EXPECT_EQ(scratch.listing("world"), "");
     // A world that cannot be written: the server's ERROR line, then the launcher's word.
     ASSERT_EQ(listingOf(data + "/world"), "");
     scratch.makeDirectory("ho\\cme/.local/share/fernwickvale/world/map");
@@ -306,7 +337,7 @@ TEST_F(Installed, FirstRunsAtOnceAllSucceed) {
     }
     EXPECT_EQ(count(outputs, "made your game folder"), 1u) << outputs;
     EXPECT_EQ(listingOf(home + "/.local/share"), "fernwickvale\n");
-    EXPECT_EQ(listingOf(data), "game\nmods\nworld\n");
+    EXPECT_EQ(listingOf(data), ".package-files\ngame\nmods\nworld\n");
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale"));
 }
 
@@ -380,25 +411,66 @@ TEST_F(Installed, FindsItsProgramsThroughLinksAndByItsFirstLine) {
     }
 }
 
+// The launcher and the package's own test, as a POSIX shell reads them:
+// `kill -s 0`, not `kill -0`, and no other shell's extensions.
 TEST(Launcher, IsPlainPosixShell) {
-    Outcome checked = run({"shellcheck", "-s", "sh", std::string(BUILD_DIR) + "/packaging/fernwickvale"}, "/");
+    const std::string launcher = std::string(BUILD_DIR) + "/packaging/fernwickvale";
+    Outcome checked = run(withErrors({"shellcheck", "-s", "sh", launcher}), "/");
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    if (run({"sh", "-c", "command -v checkbashisms"}, "/").exitCode != 0)
+        GTEST_SKIP() << "checkbashisms is not installed (tools/setup test installs devscripts)";
+    checked = run(withErrors({"checkbashisms", "--posix", launcher, std::string(SOURCE_DIR) + "/debian/tests/smoke"}), "/");
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
 }
 
-// --picture needs no display: it saves the world made last as the window shows it.
-TEST_F(Installed, PictureSavesTheWorldMadeLastWithoutADisplay) {
+// --picture and --new need no display. --picture saves the world made last
+// as the window shows it, and makes one first where there is none.
+TEST_F(Installed, PictureAndNewWorkWithoutADisplay) {
     auto headless = [&](const std::vector<std::string>& arguments) {
         std::vector<std::string> argv = {"env", "-u", "DISPLAY"};
         for (const std::string& part : launch(arguments)) argv.push_back(part);
         return run(withErrors(argv), scratch.path(), player(""));
     };
-    Outcome early = headless({"--picture"});
-    EXPECT_EQ(early.exitCode, 1);
-    EXPECT_NE(early.output.find("there is no world yet"), std::string::npos) << early.output;
-    ASSERT_EQ(run({scratch.at("prefix/lib/games/fernwickvale/server")}, data, {SANITIZER_OPTIONS}).exitCode, 0);
-    const Image expected =
-        expectedPicture(mapIds(readFile(data + "/world/map")), modColours(readFile(data + "/mods/fernwickvale")), 750, 750);
+    auto world = [&] {
+        return expectedPicture(mapIds(readFile(data + "/world/map")), modColours(readFile(data + "/mods/fernwickvale")),
+                               750, 750);
+    };
+    auto expectPicture = [&](const std::string& bytes, const std::string& what) {
+        PngFile png;
+        std::string why;
+        ASSERT_TRUE(decodePng(bytes, png, why)) << what << ": " << why;
+        EXPECT_EQ(difference(png.image, world()), "") << what;
+    };
+    const std::string madeOne = "fernwickvale: there was no world yet in " + data + "/world, so made one\n";
 
+    // The first run, into a new game folder; then with world/ deleted.
+    for (const char* when : {"a first run", "world/ deleted"}) {
+        Outcome made = headless({"--picture", "shot.png"});
+        EXPECT_EQ(made.exitCode, 0) << when << "\n" << made.output;
+        const size_t said = made.output.find(madeOne);
+        EXPECT_LT(made.output.find("[SERVER]: Saving Map"), said) << when << "\n" << made.output;
+        EXPECT_LT(said, made.output.find("[RENDER]: Saving Picture")) << when << "\n" << made.output;
+        EXPECT_NE(made.output.find("saved the picture of your world as " + scratch.at("shot.png") + "\n"),
+                  std::string::npos)
+            << when << "\n" << made.output;
+        expectPicture(readFile(scratch.at("shot.png")), when);
+        ASSERT_EQ(run({"rm", "-rf", data + "/world", scratch.at("shot.png")}, "/").exitCode, 0);
+    }
+    // "-": the picture alone on standard output, the log of the world made first on standard error.
+    Outcome piped = run({"env", "-u", "DISPLAY", launcher, "--picture", "-"}, scratch.path(), player(":0"));
+    EXPECT_EQ(piped.exitCode, 0);
+    expectPicture(piped.output, "-");
+
+    Outcome fresh = headless({"--new"});
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.output;
+    EXPECT_NE(fresh.output.find("[SERVER]: Saving Map"), std::string::npos) << fresh.output;
+    EXPECT_NE(fresh.output.find("fernwickvale: made a new world in " + data + "/world\n"), std::string::npos)
+        << fresh.output;
+    ASSERT_EQ(unlink((data + "/world/seed").c_str()), 0);
+    EXPECT_EQ(headless({"--new"}).exitCode, 0);
+    EXPECT_EQ(access((data + "/world/seed").c_str(), F_OK), 0) << "--new made no world";
+
+    // A world there: the picture of it, where it was asked for.
     struct Case {
         std::vector<std::string> arguments;
         std::string path;  // where the picture is to be
@@ -407,22 +479,67 @@ TEST_F(Installed, PictureSavesTheWorldMadeLastWithoutADisplay) {
         {{"--picture"}, data + "/world/map.png"},
     };
     for (const Case& c : cases) {
+        const std::string before = readFile(data + "/world/map");
         Outcome saved = headless(c.arguments);
         EXPECT_EQ(saved.exitCode, 0) << saved.output;
-        EXPECT_NE(saved.output.find("[RENDER]: Saving Picture"), std::string::npos) << saved.output;
+        EXPECT_EQ(saved.output.find("[SERVER]"), std::string::npos) << saved.output;
+        EXPECT_EQ(readFile(data + "/world/map"), before);
         EXPECT_NE(saved.output.find("saved the picture of your world as " + c.path + "\n"), std::string::npos)
             << saved.output;
-        PngFile png;
-        std::string why;
-        ASSERT_TRUE(decodePng(readFile(c.path), png, why)) << c.path << ": " << why;
-        EXPECT_EQ(difference(png.image, expected), "") << c.path;
+        expectPicture(readFile(c.path), c.path);
     }
-    // "-": the picture alone on standard output.
-    Outcome piped = run({"env", "-u", "DISPLAY", launcher, "--picture", "-"}, scratch.path(), player(":0"));
-    EXPECT_EQ(piped.exitCode, 0);
-    PngFile png;
-    std::string why;
-    ASSERT_TRUE(decodePng(piped.output, png, why)) << why;
-    EXPECT_EQ(difference(png.image, expected), "");
     EXPECT_EQ(headless({"--picture", "a.png", "b.png"}).exitCode, 2);
+
+    // A picture that render cannot write: its ERROR line, the launcher's word, no word of success.
+    Outcome failed = headless({"--picture", "missing/shot.png"});
+    EXPECT_EQ(failed.exitCode, 1) << failed.output;
+    EXPECT_NE(failed.output.find("ERROR[RENDER]: "), std::string::npos) << failed.output;
+    EXPECT_NE(failed.output.find("fernwickvale: the picture could not be saved (the ERROR line above says why)"),
+              std::string::npos)
+        << failed.output;
+    EXPECT_EQ(failed.output.find("saved the picture"), std::string::npos) << failed.output;
+}
+
+// A newer game over an older one: what came from the package and was never
+// changed is brought up to the new version, what the player changed is kept,
+// and each is said once. A folder of version 1.0.0 kept no record of what it
+// was given, which was the bundle of then.
+TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
+    ASSERT_EQ(run(launch({"--check"}), scratch.path(), player("")).exitCode, 0);
+    const std::string version = run(launch({"--version"}), scratch.path(), player("")).output;
+    const std::string newVersion = "version " + version.substr(version.find(' ') + 1, version.size() - version.find(' ') - 2);
+    const std::string shared = scratch.at("prefix/share/games/fernwickvale"), bundled = readFile(data + "/mods/fernwickvale");
+    const std::string mine = "fernwickvale\nmine\n", newMod = "air #102030\ngrass #3FA33F\ndirt #8B5A2B\nstone #7F7F7F\nbedrock #2A2A2E\n";
+    scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", mine);
+    scratch.write("prefix/share/games/fernwickvale/game/mods", "fernwickvale\nnewer\n");
+    scratch.write("prefix/share/games/fernwickvale/mods/fernwickvale", newMod);
+    scratch.write("prefix/share/games/fernwickvale/mods/newer", "leaf #00FF00\n");
+
+    Outcome upgraded = run(withErrors(launch({"--check"})), scratch.path(), player(""));
+    const std::string said = launcherLines(upgraded.output);
+    EXPECT_NE(said.find("fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion + "\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("fernwickvale: added " + data + "/mods/newer from the game's " + newVersion + "\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("fernwickvale: kept your changed " + data + "/game/mods; the game's " + newVersion +
+                        " of it is " + shared + "/game/mods\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod);
+    EXPECT_EQ(readFile(data + "/mods/newer"), "leaf #00FF00\n");
+    EXPECT_EQ(readFile(data + "/game/mods"), mine);
+    Outcome again = run(withErrors(launch({"--check"})), scratch.path(), player(""));
+    EXPECT_EQ(launcherLines(again.output), "") << again.output;
+
+    // A folder made by 1.0.0: its untouched mod is refreshed, the files equal to the new ones stay silent.
+    ASSERT_EQ(unlink((data + "/.package-files").c_str()), 0);
+    scratch.write("ho\\cme/.local/share/fernwickvale/mods/fernwickvale", bundled);
+    scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", "fernwickvale\nnewer\n");
+    Outcome old = run(withErrors(launch({"--check"})), scratch.path(), player(""));
+    EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod) << old.output;
+    EXPECT_EQ(launcherLines(old.output), "fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion + "\n")
+        << old.output;
+    EXPECT_EQ(access((data + "/.package-files").c_str(), F_OK), 0);
 }
