@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // How much a finding matters, in the words compilers use.
 enum class Severity {
     note,     // worth knowing, changes nothing
@@ -9,34 +11,11 @@ enum class Severity {
 
 const char* severityName(Severity severity);
 
-// Each kind of finding, under an id that stays the same from release to
-// release, so that CI systems and editors can tell them apart.
+// Each kind of finding, as rule_list.h declares it.
 enum class Rule {
-    listUnreadable,
-    readStopped,
-    unendedLine,
-    listEmptyLine,
-    modNameRefused,
-    modNameCrlf,
-    modNameBlank,
-    modMissing,
-    modEmpty,
-    modListedTwice,
-    byteOrderMark,
-    emptyLine,
-    noSpace,
-    emptyName,
-    spaceAfterColour,
-    tabSeparator,
-    commentLine,
-    badColour,
-    textAfterColour,
-    longWord,
-    controlBytes,
-    nonAsciiName,
-    nodeDefinedTwice,
-    registryFull,
-    generatorNodeMissing,
+#define RULE(name, id, severity, summary) name,
+#include "rule_list.h"
+#undef RULE
 };
 
 struct RuleInfo {
@@ -46,10 +25,40 @@ struct RuleInfo {
     const char* summary;
 };
 
-// Every rule, in the order the help text lists them.
-extern const RuleInfo RULES[];
-extern const int RULE_COUNT;
+// Every rule, in the order the help text lists them: row i is the rule i.
+inline constexpr RuleInfo RULES[] = {
+#define RULE(name, id, severity, summary) {Rule::name, id, Severity::severity, summary},
+#include "rule_list.h"
+#undef RULE
+};
+inline constexpr int RULE_COUNT = sizeof RULES / sizeof RULES[0];
 
 // The rule's place in RULES.
-int ruleIndex(Rule rule);
-const RuleInfo& ruleInfo(Rule rule);
+constexpr int ruleIndex(Rule rule) { return static_cast<int>(rule); }
+constexpr const RuleInfo& ruleInfo(Rule rule) { return RULES[ruleIndex(rule)]; }
+
+namespace rule_checks {
+
+// An id is lower-case words joined by hyphens: it is typed in --exclude and
+// stands as a tag in the man page.
+constexpr bool wellFormed(std::string_view id) {
+    if (id.empty() || id.front() == '-' || id.back() == '-') return false;
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    return true;
+}
+
+constexpr bool everyRuleDeclaredOnceInOrder() {
+    for (int i = 0; i < RULE_COUNT; ++i) {
+        if (ruleIndex(RULES[i].rule) != i || !wellFormed(RULES[i].id) || *RULES[i].summary == '\0') return false;
+        for (int j = 0; j < i; ++j)
+            if (std::string_view(RULES[i].id) == RULES[j].id) return false;
+    }
+    return true;
+}
+static_assert(everyRuleDeclaredOnceInOrder(), "each rule of rule_list.h needs its own well-formed id and a summary");
+
+}  // namespace rule_checks
+
+// The rule with this id, or nullptr.
+const RuleInfo* ruleNamed(std::string_view id);

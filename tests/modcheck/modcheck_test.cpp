@@ -612,7 +612,7 @@ TEST(ModCheck, EveryRuleIsExplainedInTheHelpAndTheManualPage) {
                       scratch.path());
     ASSERT_EQ(ids.exitCode, 0);
     const std::string help = run({MODCHECK, "--help"}, "/").output;
-    const std::string manual = readFile(std::string(SOURCE_DIR) + "/packaging/modcheck.6");
+    const std::string manual = readFile(MODCHECK_MANUAL);
     ASSERT_FALSE(manual.empty());
     std::vector<std::string> rules = linesOf(ids.output);
     EXPECT_GT(rules.size(), 10u);
