@@ -3,8 +3,12 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "frame.h"
+#include "palette.h"
 
 namespace {
 
@@ -33,30 +37,31 @@ void flushBytes(png_structp png) {
     }
 }
 
-}  // namespace
+void setPalette(png_structp png, png_infop info, const Palette& palette) {
+    png_color colours[Palette::LARGEST];
+    for (int i = 0; i < palette.size(); ++i) {
+        const uint8_t* colour = palette.colour(i);
+        colours[i] = {colour[0], colour[1], colour[2]};
+    }
+    png_set_PLTE(png, info, colours, palette.size());
+}
 
-// Nothing with a destructor lives in this function, since libpng's failures
-// jump back into it.
-bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
-    Sink sink = {out, 0};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignoreWarning);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        errno = ENOMEM;
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        errno = sink.error != 0 ? sink.error : ENOMEM;
-        return false;
-    }
-    png_set_write_fn(png, &sink, writeBytes, flushBytes);
+// libpng's part of the work, alone in its function: a failure jumps back to
+// the setjmp here over nothing that has a destructor (the palette and the row
+// of indexes are the caller's), and no local of this function that changes
+// after the setjmp is read after the jump (its value would be undefined).
+// What the callbacks record lives in the caller's Sink.
+bool encode(png_structp png, png_infop info, Sink* sink, const Frame& frame, const Palette* palette,
+            uint8_t* indexes, const std::string& seed) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, sink, writeBytes, flushBytes);
     png_set_compression_level(png, PNG_COMPRESSION_LEVEL);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     const int size = frame.size();
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, size, size, palette != nullptr ? palette->bitDepth() : 8,
+                 palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette != nullptr) setPalette(png, info, *palette);
     png_text text = {};
     if (!seed.empty()) {
         text.compression = PNG_TEXT_COMPRESSION_NONE;
@@ -66,9 +71,42 @@ bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
         png_set_text(png, info, &text, 1);
     }
     png_write_info(png, info);
-    for (int y = 0; y < size; ++y) png_write_row(png, frame.row(y));
+    // Indexes are handed over a byte a pixel for libpng to pack to the
+    // depth, which it knows once the header is written.
+    if (palette != nullptr && palette->bitDepth() < 8) png_set_packing(png);
+    const size_t rowBytes = static_cast<size_t>(size) * 3;
+    for (int y = 0; y < size; ++y) {
+        if (palette == nullptr) {
+            png_write_row(png, frame.row(y));
+            continue;
+        }
+        // A cell's rows are alike: their indexes are found once.
+        if (y == 0 || std::memcmp(frame.row(y), frame.row(y - 1), rowBytes) != 0)
+            palette->indexRow(frame.row(y), size, indexes);
+        png_write_row(png, indexes);
+    }
     png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    if (fflush(out) != 0) return false;
     return true;
+}
+
+}  // namespace
+
+bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
+    const std::optional<Palette> palette = Palette::of(frame);
+    std::vector<uint8_t> indexes(palette ? frame.size() : 0);
+    Sink sink = {out, 0};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignoreWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        errno = ENOMEM;
+        return false;
+    }
+    const bool encoded = encode(png, info, &sink, frame, palette ? &*palette : nullptr, indexes.data(), seed);
+    png_destroy_write_struct(&png, &info);
+    if (!encoded) {
+        errno = sink.error != 0 ? sink.error : ENOMEM;
+        return false;
+    }
+    return fflush(out) == 0;
 }

@@ -12,6 +12,8 @@ class Frame;
 // sixth and take a quarter longer.
 const int PNG_COMPRESSION_LEVEL = 6;
 
-// Writes the frame to out as an 8-bit RGB PNG, with the seed in a tEXt
-// chunk "Seed" unless it is empty. False, with errno set, when a write failed.
+// Writes the frame to out as a PNG: a palette of 1, 2, 4 or 8 bits a pixel
+// (the fewest that hold its colours) when it shows at most 256 colours, 8-bit
+// RGB otherwise; with the seed in a tEXt chunk "Seed" unless it is empty.
+// False, with errno set, when a write failed.
 bool writePng(FILE* out, const Frame& frame, const std::string& seed);

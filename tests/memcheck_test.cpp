@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display.h"
+#include "pattern_world.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -95,7 +96,10 @@ TEST(Memcheck, RenderWritesAndFailsCleanly) {
     Outcome written = run(underMemcheck(RENDER_PATH), scratch.path());
     EXPECT_EQ(written.exitCode, 0);
     EXPECT_EQ(reportedErrors(scratch.read("memcheck.log")), "");
-    // The picture does not fit in 2 KiB.
+    // A picture of more colours than a palette holds does not fit in 2 KiB,
+    // nor in the first buffer of the output, so that a write made from
+    // within libpng fails.
+    writeWorldOfColours(scratch, 257);
     std::vector<std::string> limited = {"bash", "-c", "ulimit -f 2; exec \"$@\"", "render"};
     for (const std::string& part : underMemcheck(RENDER_PATH)) limited.push_back(part);
     Outcome failed = run(limited, scratch.path());

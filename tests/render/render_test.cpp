@@ -53,8 +53,8 @@ TEST(Render, WritesTheFirstFrameOfTheWindowWithTheSeed) {
     EXPECT_EQ(scratch.listing("world"), "map\nmap.png\nseed\n");
     const std::string bytes = scratch.read("world/map.png");
     PngFile png = decoded(bytes);
-    EXPECT_EQ(png.bitDepth, 8);
-    EXPECT_EQ(png.colourType, 2) << "8-bit RGB";
+    EXPECT_EQ(png.bitDepth, 4);
+    EXPECT_EQ(png.colourType, 3) << "six colours: a palette";
     EXPECT_EQ(difference(png.image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "");
     EXPECT_EQ(png.texts, (std::map<std::string, std::string>{{"Seed", "1700000000"}}));
 
@@ -96,6 +96,49 @@ TEST(Render, TheSeedChunkHoldsOnlyASeedTheServerCouldHaveWritten) {
         std::map<std::string, std::string> expected;
         if (c.chunk != nullptr) expected["Seed"] = c.chunk;
         EXPECT_EQ(png.texts, expected) << title;
+    }
+}
+
+// Up to 256 colours the picture is a palette of the fewest bits a pixel
+// that number them, past that 8-bit RGB; the pixels are the same either way.
+TEST(Render, APaletteOfTheFewestBitsWhereTheColoursAllowIt) {
+    struct Case {
+        int colours;
+        int bitDepth;
+        int colourType;  // 3: palette, 2: RGB
+    } cases[] = {
+        {1, 1, 3},  {2, 1, 3},  {3, 2, 3},   {4, 2, 3},   {5, 4, 3},
+        {16, 4, 3}, {17, 8, 3}, {256, 8, 3}, {257, 8, 2},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        const Image expected = writeWorldOfColours(scratch, c.colours);
+        ASSERT_EQ(run({RENDER}, scratch.path()).exitCode, 0) << c.colours;
+        PngFile png = decoded(scratch.read("world/map.png"));
+        EXPECT_EQ(png.bitDepth, c.bitDepth) << c.colours << " colours";
+        EXPECT_EQ(png.colourType, c.colourType) << c.colours << " colours";
+        EXPECT_EQ(difference(png.image, expected), "") << c.colours << " colours";
+    }
+}
+
+// pngcheck, which knows the format's rules better than a decoder that
+// forgives, finds nothing to say of palette, RGB and scaled pictures.
+TEST(Render, PngcheckFindsNoFaultInThePictures) {
+    if (run({"sh", "-c", "command -v pngcheck"}, "/").exitCode != 0)
+        GTEST_SKIP() << "pngcheck is not installed (bash tools/setup test installs it)";
+    struct Case {
+        int colours;
+        int scale;
+    } cases[] = {{1, 1}, {3, 2}, {6, 15}, {200, 7}, {257, 15}, {257, 1}};
+    for (const Case& c : cases) {
+        Scratch scratch;
+        writeWorldOfColours(scratch, c.colours, c.scale);
+        scratch.write("world/seed", "-2147483648");
+        const std::string title = std::to_string(c.colours) + " colours at scale " + std::to_string(c.scale);
+        ASSERT_EQ(run({RENDER, "--scale", std::to_string(c.scale)}, scratch.path()).exitCode, 0) << title;
+        Outcome checked = run(withErrors({"pngcheck", "-q", "world/map.png"}), scratch.path());
+        EXPECT_EQ(checked.exitCode, 0) << title << "\n" << checked.output;
+        EXPECT_EQ(checked.output, "") << title;
     }
 }
 

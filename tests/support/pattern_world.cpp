@@ -1,5 +1,6 @@
 #include "pattern_world.h"
 
+#include <cstdio>
 #include <string>
 
 #include "picture.h"
@@ -21,4 +22,35 @@ std::vector<std::vector<int>> writePatternWorld(const Scratch& scratch) {
     }
     scratch.write("world/map", text);
     return cells;
+}
+
+namespace {
+
+// Each step is one to one on 24 bits, so the colours of ids below 2^24
+// differ; they are scattered, so that the picture of neighbouring ids
+// keeps no pattern that the compressor could make small.
+uint32_t scatteredColour(int id) {
+    uint32_t x = static_cast<uint32_t>(id) * 0x9E3779u & 0xFFFFFF;
+    x ^= x >> 12;
+    x = x * 0x5BD1E5u & 0xFFFFFF;
+    return x ^ x >> 11;
+}
+
+}  // namespace
+
+Image writeWorldOfColours(const Scratch& scratch, int count, int scale) {
+    std::string mod, map;
+    for (int i = 0; i < count; ++i) {
+        char entry[32];
+        snprintf(entry, sizeof entry, "c%d #%06X\n", i, static_cast<unsigned>(scatteredColour(i)));
+        mod += entry;
+    }
+    for (int x = 0; x < 50; ++x) {
+        for (int y = 0; y < 50; ++y) map += std::to_string(1 + (x * 50 + y) % count) + " ";
+        map += "\n";
+    }
+    scratch.write("game/mods", "c\n");
+    scratch.write("mods/c", mod);
+    scratch.write("world/map", map);
+    return expectedPicture(mapIds(map), modColours(mod), 50 * scale, 50 * scale, scale);
 }

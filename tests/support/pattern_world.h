@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display.h"
 #include "scratch.h"
 
 // A test mod of plain colours: ids 1 to 5 after unknown (black).
@@ -16,3 +17,8 @@ int patternId(int x, int y);
 // that column 48 holds an unregistered id in every other cell and column 49
 // only its top 25 cells. Returns the cells as they are meant.
 std::vector<std::vector<int>> writePatternWorld(const Scratch& scratch);
+
+// A mod "c" of `count` nodes, each of its own colour, and a map that shows
+// all of them and nothing else (no cell empty or unknown). Returns the
+// picture that the renderer must make of it at the scale.
+Image writeWorldOfColours(const Scratch& scratch, int count, int scale = 15);
