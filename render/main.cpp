@@ -51,6 +51,9 @@ bool writeToFile(const std::string& path, const Frame& frame, const std::string&
 
 int main(int argc, char** argv) {
     if (!openStandardStreams()) return 1;
+    // A reader that has gone fails the write (EPIPE), which is reported,
+    // instead of killing the run.
+    signal(SIGPIPE, SIG_IGN);
     const RenderOptions options = parseOptions(argc, argv);
     switch (options.action) {
         case RenderOptions::Action::Help:

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -308,6 +309,32 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
             EXPECT_EQ(scratch.read("world/map.png"), old) << c.title;
         }
     }
+}
+
+// A reader that has gone before the picture is written (as `render - |
+// head -c1` may leave it) is a failed write, reported, not a death by signal.
+TEST(RenderFaults, AClosedPipeAtStandardOutputIsAFailedWrite) {
+    Scratch scratch;
+    writeWorldOfColours(scratch, 257);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A parent may have left the signal ignored, which a child inherits.
+        signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        const int log = open(scratch.at("log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (pipe(ends) != 0 || log < 0 || chdir(scratch.path().c_str()) != 0) _exit(127);
+        close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        execl(RENDER.c_str(), RENDER.c_str(), "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(scratch.read("log"), FIVE_LINES + error("Could not write the picture to standard output: Broken pipe"));
 }
 
 // Without unnamed files a killed run leaves its temporary name; the next run
