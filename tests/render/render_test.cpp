@@ -65,8 +65,9 @@ TEST(Render, WritesTheFirstFrameOfTheWindowWithTheSeed) {
     EXPECT_TRUE(piped.output == bytes) << "standard output differs from the file";
     EXPECT_EQ(scratch.read("log"), FIVE_LINES);
 
-    // Other scales draw the same cells at N pixels each, here to a path given.
-    for (int scale : {1, 4, 14}) {
+    // Other scales draw the same cells at N pixels each, here to a path
+    // given, up to the largest (16 is refused below).
+    for (int scale : {1, 4, 14, 15}) {
         Outcome scaled = run({RENDER, "--scale", std::to_string(scale), "scaled.png"}, scratch.path());
         EXPECT_EQ(scaled.exitCode, 0) << scale;
         Image expected = expectedPicture(cells, TEST_COLOURS, 50 * scale, 50 * scale, scale);
@@ -78,6 +79,7 @@ TEST(Render, WritesTheFirstFrameOfTheWindowWithTheSeed) {
 }
 
 TEST(Render, TheSeedChunkHoldsOnlyASeedTheServerCouldHaveWritten) {
+    const std::string huge(1 << 20, '7');
     struct Case {
         const char* seed;  // null: no world/seed
         const char* chunk; // null: no tEXt chunk
@@ -86,12 +88,15 @@ TEST(Render, TheSeedChunkHoldsOnlyASeedTheServerCouldHaveWritten) {
         {"0", "0"},                   {"2147483648", nullptr},        {"-2147483649", nullptr},
         {"12\n", nullptr},            {"", nullptr},                  {"-", nullptr},
         {"12a", nullptr},             {"99999999999", nullptr},       {nullptr, nullptr},
+        // Past the longest seed's 11 characters, however it begins.
+        {"-21474836480", nullptr},    {"170000000000", nullptr},      {"-2147483648\n", nullptr},
+        {huge.c_str(), nullptr},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         writePatternWorld(scratch);
         if (c.seed != nullptr) scratch.write("world/seed", c.seed);
-        const std::string title = c.seed == nullptr ? "no seed" : "seed \"" + std::string(c.seed) + "\"";
+        const std::string title = c.seed == nullptr ? "no seed" : "seed \"" + std::string(c.seed).substr(0, 20) + "\"";
         ASSERT_EQ(run({RENDER}, scratch.path()).exitCode, 0) << title;
         PngFile png = decoded(scratch.read("world/map.png"));
         std::map<std::string, std::string> expected;
@@ -335,6 +340,64 @@ TEST(RenderFaults, AClosedPipeAtStandardOutputIsAFailedWrite) {
     ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(scratch.read("log"), FIVE_LINES + error("Could not write the picture to standard output: Broken pipe"));
+}
+
+// Which close, counted from 1 in a trace of the run made with strace's -y,
+// is the first of a descriptor whose path starts with `path`, other than
+// those of the files named in `besides`; 0 when none is.
+int firstCloseOf(const std::string& trace, const std::string& path, const std::vector<std::string>& besides) {
+    std::istringstream lines(trace);
+    int closes = 0;
+    for (std::string call; std::getline(lines, call);) {
+        const size_t at = call.find("close(");
+        if (at == std::string::npos) continue;
+        ++closes;
+        const size_t named = call.find("<" + path, at);
+        if (named == std::string::npos) continue;
+        const std::string rest = call.substr(named + 1 + path.size());
+        if (std::none_of(besides.begin(), besides.end(), [&](const std::string& name) { return rest.rfind(name + ">", 0) == 0; }))
+            return closes;
+    }
+    return 0;
+}
+
+// A close that fails (where a file system reports a lost write only then)
+// fails the run: it says so, exits 1 and leaves the previous picture.
+TEST(RenderFaults, AFailedCloseOfThePictureFailsTheRun) {
+    struct Case {
+        const char* title;
+        std::string strace;   // what strace traces and makes fail besides
+        const char* output;   // the redirections of the renderer run as "$@"
+        const char* picture;  // the path of the picture's descriptor
+        std::string log;
+    } cases[] = {
+        {"to world/map.png", "-e trace=close", ">log 2>&1", "world/",
+         error("Could not write \"world/map.png\": Input/output error")},
+        {"to world/map.png, without unnamed files", "-e trace=close,access " WITHOUT_UNNAMED_FILES, ">log 2>&1",
+         "world/", error("Could not write \"world/map.png\": Input/output error")},
+        {"to standard output", "-e trace=close", "- >out.png 2>log", "out.png",
+         error("Could not write the picture to standard output: Input/output error")},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        writePatternWorld(scratch);
+        const std::string traced = "exec " STRACE_PATH " -f -qq -y " + c.strace;
+        Outcome tracing = run({"bash", "-c", traced + " -o trace \"$@\" " + c.output, "render", RENDER}, scratch.path(),
+                              {UNDER_STRACE});
+        ASSERT_EQ(tracing.exitCode, 0) << c.title;
+        const int when = firstCloseOf(scratch.read("trace"), scratch.at(c.picture), {"map", "seed"});
+        ASSERT_GT(when, 0) << c.title << ": the picture's descriptor is never closed\n" << scratch.read("trace");
+        scratch.write("world/map.png", "the previous picture");
+        const std::string before = scratch.listing("world");
+
+        const std::string inject = " -e inject=close:error=EIO:when=" + std::to_string(when);
+        Outcome failed = run({"bash", "-c", traced + inject + " -o /dev/null \"$@\" " + c.output, "render", RENDER},
+                             scratch.path(), {UNDER_STRACE});
+        EXPECT_EQ(failed.exitCode, 1) << c.title;
+        EXPECT_EQ(scratch.read("log"), FIVE_LINES + c.log) << c.title;
+        EXPECT_EQ(scratch.listing("world"), before) << c.title;
+        EXPECT_TRUE(scratch.read("world/map.png") == "the previous picture") << c.title;
+    }
 }
 
 // Without unnamed files a killed run leaves its temporary name; the next run
