@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform.h"
+
 // Removes each name of the folder open as folder that matches(name) accepts
 // and that is a regular file whose lock no live run holds: a run that still
 // writes such a file keeps it locked, so it stays. A link is never followed,
@@ -13,6 +15,7 @@
 // so that no live run is between making such a name and locking it.
 template <class Matches>
 void removeUnlockedFiles(int folder, Matches matches) {
+    if (!FILES_CAN_LOCK) return;
     int listing = folder >= 0 ? dup(folder) : -1;
     DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
     if (dir == nullptr) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform.h"
 #include "stale_files.h"
 #include "temporary_names.h"
 
@@ -52,7 +53,7 @@ bool OutputFile::begin(const std::string& target) {
     prefix = folder + "/." + baseOf(target).substr(0, LONGEST_BASE) + TEMPORARY_MARK;
     folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int fd = -1;
-    if (access("/proc/self/fd", F_OK) == 0) fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (FILES_CAN_LINK && access("/proc/self/fd", F_OK) == 0) fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         // No unnamed files here (or no /proc to name them through): a named
         // one, made fresh so that no other file is written through, and

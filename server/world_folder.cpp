@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform.h"
 #include "stale_files.h"
 #include "temporary_names.h"
 
@@ -92,7 +93,7 @@ WorldError WorldFolder::begin(const char* name, PendingFile& file, bool allowUnn
     // An unnamed file is named through /proc when it is complete; without
     // /proc the file gets its temporary name at once. An unnamed file needs
     // no lock of its own: it has a name only while the folder is locked.
-    bool unnamed = allowUnnamed && access("/proc/self/fd", F_OK) == 0;
+    bool unnamed = allowUnnamed && FILES_CAN_LINK && access("/proc/self/fd", F_OK) == 0;
     int fd = unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
     if (fd < 0) {
         WorldError error = makeNamed(name, file, fd);
@@ -173,6 +174,7 @@ WorldError WorldFolder::commit(std::initializer_list<PendingFile*> files) {
             failure = {errno, file->path()};
             break;
         }
+        if (!FILES_CAN_LINK) continue;
         std::string candidate = candidateName(file->finalName);
         if (linkat(folder, file->finalName.c_str(), folder, candidate.c_str(), 0) == 0) {
             second.back() = candidate;
