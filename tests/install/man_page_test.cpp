@@ -1,6 +1,6 @@
 // The man pages as a reader sees them in a terminal of 80 columns: a command
 // or an option copied from a page must come out whole, so no line may end in
-// a word broken at a hyphen.
+// a word broken at a hyphen. And as the checkers of man pages read them.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -49,5 +49,19 @@ TEST(ManPages, BreakNoWordAtAHyphenAt80Columns) {
             if (broken) faults += line + "\n";
         }
         EXPECT_EQ(faults, "") << page << " as shown at 80 columns:\n" << text;
+    }
+}
+
+// Nothing for mandoc's lint (a date it cannot parse, a line too long, a
+// macro misused) nor for groff's warnings as man shows the page.
+TEST(ManPages, AreCleanUnderMandocLintAndGroffWarnings) {
+    for (const std::string& page : manPages()) {
+        Outcome linted = run(withErrors({"mandoc", "-Tlint", page}), "/");
+        EXPECT_EQ(linted.exitCode, 0) << page;
+        EXPECT_EQ(linted.output, "") << page;
+        Outcome shown = run({"sh", "-c", "man --warnings --local-file \"$0\" 2>&1 >/dev/null", page}, "/",
+                            {"MANWIDTH=80", "LC_ALL=C.UTF-8", "MANPAGER=cat"});
+        EXPECT_EQ(shown.exitCode, 0) << page;
+        EXPECT_EQ(shown.output, "") << page;
     }
 }

@@ -99,6 +99,12 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
     EXPECT_EQ(run({root + "/usr/games/fernwickvale", "--version"}, "/").output, "fernwickvale " + version + "\n");
     const std::string metainfo = root + "/usr/share/metainfo/example.fernwickvale.fernwickvale.metainfo.xml";
     EXPECT_NE(readFile(metainfo).find("<release version=\"" + version + "\""), std::string::npos);
+    for (const char* page : {"fernwickvale", "modcheck", "render"}) {
+        const std::string shown =
+            run({"gzip", "-dc", root + "/usr/share/man/man6/" + page + ".6.gz"}, "/").output;
+        EXPECT_NE(shown.substr(0, shown.find('\n')).find(" \"Fernwickvale " + version + "\" "), std::string::npos)
+            << page << ".6 names no version " << version;
+    }
     const std::string guide = run({"gzip", "-dc", root + "/usr/share/doc/fernwickvale/mod-guide.md.gz"}, "/").output;
     for (const char* section : {"\n## Writing a mod\n", "\n## Checking a mod\n", "\n## File formats\n"})
         EXPECT_NE(guide.find(section), std::string::npos) << section << " is not in the guide:\n" << guide;

@@ -167,7 +167,7 @@ TEST(Render, OptionsAndWrongInvocations) {
     EXPECT_EQ(options, 3) << help.output;
     Outcome version = run({RENDER, "--version"}, scratch.path());
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.output, "render 1.0.0\n");
+    EXPECT_EQ(version.output, "render " PROJECT_VERSION "\n");
 
     struct Case {
         std::vector<std::string> arguments;
