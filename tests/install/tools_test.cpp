@@ -10,38 +10,10 @@
 #include "process.h"
 #include "scratch.h"
 
-// tools/play without a display: root is told the command that installs
-// xvfb-run, any other user which package to ask for, and no apt-get.
-TEST(Tools, PlayWithoutADisplayTellsRootWhatToInstallAndOthersWhatToAskFor) {
-    if (geteuid() != 0) GTEST_SKIP() << "runs tools/play as root and as another user, so it needs root";
-    // A copy that the other user can read wherever the checkout lies: the
-    // script reads nothing else before it looks for a display.
-    Scratch scratch;
-    scratch.write("tools/play", readFile(std::string(SOURCE_DIR) + "/tools/play"));
-    for (const std::string& path : {scratch.path(), scratch.at("tools"), scratch.at("tools/play")})
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0) << path;
-    const std::vector<std::string> play = {"env", "-u", "DISPLAY", "bash", scratch.at("tools/play")};
-    struct Case {
-        std::vector<std::string> as;
-        bool root;
-    };
-    for (const Case& c : {Case{{}, true}, Case{{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}, false}}) {
-        std::vector<std::string> argv = c.as;
-        argv.insert(argv.end(), play.begin(), play.end());
-        Outcome outcome = run(withErrors(argv), "/");
-        EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
-        EXPECT_NE(outcome.output.find("xvfb-run -a bash tools/play"), std::string::npos) << outcome.output;
-        if (c.root) {
-            EXPECT_NE(outcome.output.find("apt-get install xvfb"), std::string::npos) << outcome.output;
-        } else {
-            EXPECT_NE(outcome.output.find("the Debian package xvfb"), std::string::npos) << outcome.output;
-            EXPECT_EQ(outcome.output.find("apt-get"), std::string::npos) << outcome.output;
-        }
-    }
-}
-
-// tools/play looks for a display before it installs, builds or writes anything.
-TEST(Tools, PlayWithoutADisplayStopsBeforeTouchingTheWorld) {
+// tools/play without a display offers what works without one, the picture
+// (a window on a virtual display would never end), and looks for a display
+// before it installs, builds or writes anything.
+TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
     const std::string world = std::string(BUNDLE_DIR) + "/world";
     struct stat before {};
     stat(world.c_str(), &before);
@@ -49,14 +21,34 @@ TEST(Tools, PlayWithoutADisplayStopsBeforeTouchingTheWorld) {
     Scratch scratch;
     Outcome outcome = run(withErrors({"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"}),
                           scratch.path());
-    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;
-    EXPECT_NE(outcome.output.find("xvfb-run"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("save the new world as a picture:\n  bash tools/play --picture\n"), std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find("xvfb-run"), std::string::npos) << outcome.output;
     struct stat after {};
     stat(world.c_str(), &after);
     EXPECT_EQ(listingOf(world), listing);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// --help prints the usage and does nothing else: a copy of the tool alone,
+// without the rest of the tree it would install from and build, answers it.
+TEST(Tools, PlayAndTestAnswerHelpWithTheirUsageAlone) {
+    for (const char* tool : {"play", "test"}) {
+        Scratch scratch;
+        scratch.write(std::string("tools/") + tool, readFile(std::string(SOURCE_DIR) + "/tools/" + tool));
+        for (const char* display : {"DISPLAY=:0", "DISPLAY="}) {
+            Outcome outcome = run({"bash", scratch.at(std::string("tools/") + tool), "--help"}, scratch.path(), {display});
+            EXPECT_EQ(outcome.exitCode, 0) << tool << "\n" << outcome.output;
+            const std::string usage = std::string("Usage: bash tools/") + tool;
+            EXPECT_EQ(outcome.output.compare(0, usage.size(), usage), 0)
+                << tool << "\n" << outcome.output;
+            EXPECT_EQ(scratch.listing(""), "tools\n") << tool;
+            EXPECT_EQ(scratch.listing("tools"), std::string(tool) + "\n") << tool;
+        }
+    }
 }
 
 // The test command's closing line counts the tests of real ctest runs: a
