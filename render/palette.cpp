@@ -35,10 +35,15 @@ int Palette::bitDepth() const {
     return bits;
 }
 
-void Palette::indexRow(const uint8_t* pixels, int width, uint8_t* indexes) const {
+void Palette::indexRow(const uint8_t* pixels, int width, uint8_t* row) const {
+    const int bits = bitDepth();
+    std::memset(row, 0, rowBytes(width));
+    int index = 0;
     for (int x = 0; x < width; ++x) {
         const uint8_t* pixel = pixels + static_cast<size_t>(x) * 3;
-        indexes[x] = x > 0 && same(pixel, pixel - 3) ? indexes[x - 1] : static_cast<uint8_t>(find(pixel));
+        if (x == 0 || !same(pixel, pixel - 3)) index = find(pixel);
+        const int bit = x * bits;
+        row[bit / 8] |= static_cast<uint8_t>(index << (8 - bits - bit % 8));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -21,9 +22,12 @@ public:
     const uint8_t* colour(int i) const { return colours.data() + static_cast<size_t>(i) * 3; }
     // The fewest bits a pixel, 1, 2, 4 or 8, that number every colour.
     int bitDepth() const;
-    // A row of `width` pixels of 3 bytes each as one byte a pixel, its
-    // colour's place in the palette. Every colour of the row is in it.
-    void indexRow(const uint8_t* pixels, int width, uint8_t* indexes) const;
+    // The bytes of a row of `width` pixels at that depth.
+    size_t rowBytes(int width) const { return (static_cast<size_t>(width) * bitDepth() + 7) / 8; }
+    // A row of `width` pixels of 3 bytes each as their colours' places in
+    // the palette, packed as a PNG row of the depth (the first pixel in the
+    // highest bits). Every colour of the row is in the palette.
+    void indexRow(const uint8_t* pixels, int width, uint8_t* row) const;
 
 private:
     Palette() = default;

@@ -51,8 +51,8 @@ void setPalette(png_structp png, png_infop info, const Palette& palette) {
 // of indexes are the caller's), and no local of this function that changes
 // after the setjmp is read after the jump (its value would be undefined).
 // What the callbacks record lives in the caller's Sink.
-bool encode(png_structp png, png_infop info, Sink* sink, const Frame& frame, const Palette* palette,
-            uint8_t* indexes, const std::string& seed) {
+bool encode(png_structp png, png_infop info, Sink* sink, const Frame& frame, const Palette* palette, uint8_t* row,
+            const std::string& seed) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, sink, writeBytes, flushBytes);
     png_set_compression_level(png, PNG_COMPRESSION_LEVEL);
@@ -71,9 +71,6 @@ bool encode(png_structp png, png_infop info, Sink* sink, const Frame& frame, con
         png_set_text(png, info, &text, 1);
     }
     png_write_info(png, info);
-    // Indexes are handed over a byte a pixel for libpng to pack to the
-    // depth, which it knows once the header is written.
-    if (palette != nullptr && palette->bitDepth() < 8) png_set_packing(png);
     const size_t rowBytes = static_cast<size_t>(size) * 3;
     for (int y = 0; y < size; ++y) {
         if (palette == nullptr) {
@@ -82,8 +79,8 @@ bool encode(png_structp png, png_infop info, Sink* sink, const Frame& frame, con
         }
         // A cell's rows are alike: their indexes are found once.
         if (y == 0 || std::memcmp(frame.row(y), frame.row(y - 1), rowBytes) != 0)
-            palette->indexRow(frame.row(y), size, indexes);
-        png_write_row(png, indexes);
+            palette->indexRow(frame.row(y), size, row);
+        png_write_row(png, row);
     }
     png_write_end(png, info);
     return true;
@@ -93,7 +90,7 @@ bool encode(png_structp png, png_infop info, Sink* sink, const Frame& frame, con
 
 bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
     const std::optional<Palette> palette = Palette::of(frame);
-    std::vector<uint8_t> indexes(palette ? frame.size() : 0);
+    std::vector<uint8_t> row(palette ? palette->rowBytes(frame.size()) : 0);
     Sink sink = {out, 0};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignoreWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -102,7 +99,7 @@ bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
         errno = ENOMEM;
         return false;
     }
-    const bool encoded = encode(png, info, &sink, frame, palette ? &*palette : nullptr, indexes.data(), seed);
+    const bool encoded = encode(png, info, &sink, frame, palette ? &*palette : nullptr, row.data(), seed);
     png_destroy_write_struct(&png, &info);
     if (!encoded) {
         errno = sink.error != 0 ? sink.error : ENOMEM;
