@@ -42,7 +42,15 @@ struct HiddenFindings {
     int count = 0;
 };
 
+// What a check is asked to tell: the findings it leaves out are neither shown
+// nor counted, and change neither the counts nor the exit status.
+struct CheckOptions {
+    Severity least = Severity::note;    // findings below it are left out
+    bool excluded[RULE_COUNT] = {};     // rules left out, by their place in RULES
+};
+
 struct CheckResult {
+    CheckOptions options;                 // as the check was asked
     std::vector<Finding> findings;        // those shown, in the order found
     std::vector<HiddenFindings> hidden;   // per file, past those shown
     int hiddenElsewhere = 0;              // past those, in files not named
@@ -63,4 +71,4 @@ const int SHOWN_IN_ALL = 500;
 // directory with the programs' own reading rules, and tells what they will
 // make of it. Writes nothing and logs nothing; never waits on a FIFO or a
 // device. Its memory does not grow with the length of the files.
-CheckResult checkGameFolder();
+CheckResult checkGameFolder(const CheckOptions& options = {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "check.h"
@@ -7,7 +8,8 @@
 // The findings of one file as they are found: the first SHOWN_PER_FILE of
 // them are kept (while the whole check has shown fewer than SHOWN_IN_ALL),
 // the others only counted, so that memory does not grow with the file. A
-// finding told at most a few times in a whole check is always kept.
+// finding told at most a few times in a whole check is always kept. Findings
+// that the options leave out are neither kept nor counted.
 class FileFindings {
 public:
     FileFindings(CheckResult& result, std::string path) : result(result), path(std::move(path)) {}
@@ -19,7 +21,7 @@ public:
     bool showsNext() const;
 
     // Adds a finding at a line and column of this file; returns its index in
-    // the result's findings, or -1 when it is only counted.
+    // the result's findings, or -1 when it is only counted or left out.
     int add(Rule rule, Severity severity, int line, int column, std::string message);
     int add(Rule rule, int line, int column, std::string message);
     // Adds a finding that a whole check tells at most a few times (the full
@@ -31,7 +33,23 @@ public:
     void finish();
 
 private:
+    bool wanted(Rule rule, Severity severity) const;
+
     CheckResult& result;
     const std::string path;
     int shown = 0, hidden = 0;
 };
+
+// The first finding shown at a line of a file, or -1.
+int findingAt(const CheckResult& result, const std::string& path, int line);
+
+// A note under a finding; nothing when the finding is not shown (-1).
+void addNote(CheckResult& result, int finding, Note note);
+
+// The column of a finding from a count of bytes, within what an int holds.
+int column(size_t bytes);
+
+// Call right after the read that ended: a file whose read failed (one that
+// would wait for more input, or an I/O error) is read only up to there.
+// Returns the finding's index, or -1; whether it stopped, through stopped.
+int reportCutShort(FileFindings& report, FILE* file, int line, bool& stopped);

@@ -13,6 +13,7 @@ RULE(listEmptyLine, "list-empty-line", error, "an empty line of game/mods names 
 RULE(modNameRefused, "mod-name-refused", error, "a mod name the programs skip: too long, with \"/\", or \".\" or \"..\"")
 RULE(modNameCrlf, "mod-name-crlf", error, "a mod name ends in a carriage return (CR LF line ends)")
 RULE(modNameBlank, "mod-name-blank", warning, "a mod name begins or ends with a space or a tab")
+RULE(modNameControlBytes, "mod-name-control-bytes", warning, "a mod name holds control bytes, which few tools show")
 RULE(modMissing, "mod-missing", error, "a listed mod's file is missing or cannot be read")
 RULE(modEmpty, "mod-empty", error, "a listed mod's file has no line, so the mod registers nothing")
 RULE(modListedTwice, "mod-listed-twice", warning, "a mod is listed again and registered twice")
@@ -31,4 +32,5 @@ RULE(nonAsciiName, "non-ascii-name", note, "a node name holds bytes that are not
 RULE(nodeDefinedTwice, "node-defined-twice", warning, "a node name is registered again; lookups find the first")
 RULE(registryFull, "registry-full", error, "the registry is full: later lines register nothing")
 RULE(generatorNodeMissing, "generator-node-missing", error, "no mod defines a node the world generator places")
+RULE(nodesNotPlaced, "nodes-not-placed", note, "a mod's nodes are registered, but the world generator places none of them")
 // clang-format on

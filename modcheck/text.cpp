@@ -156,25 +156,22 @@ size_t editDistance(std::string_view a, std::string_view b, size_t limit) {
 // Past a few edits a suggestion is a guess.
 size_t suggestionLimit(std::string_view name) { return std::min<size_t>(8, std::max<size_t>(2, name.size() / 3)); }
 
-std::string closestName(std::string_view name, const std::vector<std::string>& candidates) {
-    std::string best;
-    size_t limit = suggestionLimit(name);
+ClosestName::ClosestName(std::string_view name) : name(name), limit(suggestionLimit(name)) {
+    for (char c : name) ++counts[static_cast<unsigned char>(c)];
+}
+
+void ClosestName::consider(std::string_view candidate) {
     // Each edit changes the counts of at most two byte values, by one each:
     // a cheap bound that spares most candidates the table.
-    int counts[256] = {};
-    for (char c : name) ++counts[static_cast<unsigned char>(c)];
-    for (const std::string& candidate : candidates) {
-        int differences[256];
-        std::copy(std::begin(counts), std::end(counts), differences);
-        for (char c : candidate) --differences[static_cast<unsigned char>(c)];
-        size_t apart = 0;
-        for (int difference : differences) apart += static_cast<size_t>(difference < 0 ? -difference : difference);
-        if ((apart + 1) / 2 > limit) continue;
-        size_t distance = editDistance(name, candidate, limit);
-        if (distance <= limit && candidate != name) {
-            best = candidate;
-            limit = distance - 1;
-        }
+    int differences[256];
+    std::copy(std::begin(counts), std::end(counts), differences);
+    for (char c : candidate) --differences[static_cast<unsigned char>(c)];
+    size_t apart = 0;
+    for (int difference : differences) apart += static_cast<size_t>(difference < 0 ? -difference : difference);
+    if ((apart + 1) / 2 > limit) return;
+    size_t distance = editDistance(name, candidate, limit);
+    if (distance <= limit && candidate != name) {
+        closest = std::string(candidate);
+        limit = distance - 1;
     }
-    return best;
 }

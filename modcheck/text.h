@@ -4,6 +4,9 @@
 #include <string_view>
 #include <vector>
 
+// What some editors write before the first line of a UTF-8 file.
+inline constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
 // Bytes as a reader can see them: printable ASCII and printable UTF-8 as they
 // are; a backslash and a double quote escaped; tab, carriage return and line
 // feed as \t, \r and \n; every other byte (control bytes, invalid UTF-8, and
@@ -48,5 +51,16 @@ size_t editDistance(std::string_view a, std::string_view b, size_t limit);
 size_t suggestionLimit(std::string_view name);
 
 // The candidate closest to name within suggestionLimit(name), or "" when none
-// is that close; the first of equally close ones.
-std::string closestName(std::string_view name, const std::vector<std::string>& candidates);
+// is that close; the first of equally close ones. Candidates are handed to it
+// one by one, so that only the best so far is kept.
+class ClosestName {
+public:
+    explicit ClosestName(std::string_view name);
+    void consider(std::string_view candidate);
+    const std::string& best() const { return closest; }
+
+private:
+    std::string name, closest;
+    size_t limit;
+    int counts[256] = {};  // of each byte value in name
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "check.h"
+#include "input.h"
+#include "findings.h"
+#include "mod_file_check.h"
+#include "modlist.h"
+#include "placed_nodes.h"
+#include "registry.h"
+#include "suggestions.h"
+
+// Reads game/mods as the programs read it: each line names a mod, whose file
+// the mod file checker then reads; what a line will not do as it seems to
+// say is a finding at its line and column. Then tells what joins the files.
+class ModListChecker {
+public:
+    explicit ModListChecker(CheckResult& result)
+        : result(result), registry(result), placed(result), files(result, registry, placed) {}
+
+    void run();
+
+private:
+    void checkLine(FileFindings& report, const ModListLine& line);
+    // A finding when the name holds what may stick to it by mistake, or the
+    // file does not open; -1 when there is none or it is not shown.
+    int checkName(FileFindings& report, const ModListLine& line, const InputOpening& opening);
+    void loadMod(FileFindings& report, const ModListLine& line, int finding, FILE* file);
+
+    CheckResult& result;
+    Registry registry;
+    PlacedNodes placed;
+    ModFileChecker files;
+    ModSuggestions suggestions;
+    std::map<std::string, int> loadedAt;  // mods read (up to a bound) -> the line listing them first
+};

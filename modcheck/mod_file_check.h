@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "check.h"
+#include "findings.h"
+#include "mods.h"
+#include "placed_nodes.h"
+#include "registry.h"
+
+// What one mod file's reading has set so far.
+struct ModFileState {
+    std::string mod, path;          // the mod's name, and its file's path as it is
+    bool again = false;             // read before: its findings were told then
+    int nameLine = 0;               // where the current name was set
+    int colourLine[3] = {0, 0, 0};  // where each colour value was set
+    int lines = 0;                  // newline-ended lines read
+    int registered = 0;             // nodes registered
+};
+
+// Reads a mod file's lines as the programs read them: each line's node goes
+// into the registry, and what the line will not do as it seems to say is a
+// finding at its line and column.
+class ModFileChecker {
+public:
+    ModFileChecker(CheckResult& result, Registry& registry, PlacedNodes& placed)
+        : result(result), registry(registry), placed(placed) {}
+
+    // Reads the open file of a listed mod to its end.
+    void check(ModFileState& state, FILE* file);
+
+private:
+    void checkLine(FileFindings& report, ModFileState& state, const ModFileLine& line);
+    // The finding that one cause on the line explains, if any; true when told.
+    bool checkMistakenLine(FileFindings& report, const ModFileLine& line, size_t tabAt, const std::string& node);
+    void checkNameAndColourWords(FileFindings& report, const ModFileState& state, const ModFileLine& line,
+                                 const std::string& node);
+    void checkNameBytes(FileFindings& report, const ModFileLine& line);
+    void checkColour(FileFindings& report, const ModFileState& state, const ModFileLine& line);
+    std::string colourReading(const ModFileState& state, const ModFileLine& line) const;
+
+    CheckResult& result;
+    Registry& registry;
+    PlacedNodes& placed;
+};
