@@ -2,7 +2,9 @@
 // game folder's mod list and mod files, with the programs' own reading code.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,8 @@
 namespace {
 
 const char* const USAGE =
-    "Usage: modcheck [--quiet] [--color=WHEN] [--format=FORMAT] [FOLDER]\n"
+    "Usage: modcheck [--quiet] [--color=WHEN] [--format=FORMAT] [--severity=LEVEL]\n"
+    "                [--exclude=RULE[,RULE...]] [FOLDER]\n"
     "Reads game/mods and every mod it lists in FOLDER (by default the current\n"
     "folder) as the server and the client read them, and prints:\n"
     "  one line per finding, as PATH:LINE:COLUMN: SEVERITY: MESSAGE [RULE],\n"
@@ -31,13 +34,18 @@ const char* const USAGE =
     "  --color=WHEN     colour the severities: auto (on a terminal, unless\n"
     "                   NO_COLOR is set), always or never\n"
     "  --format=FORMAT  text (the default) or sarif (SARIF 2.1.0)\n"
+    "  --severity=LEVEL leave out findings below LEVEL: note (the default),\n"
+    "                   warning or error\n"
+    "  --exclude=RULE[,RULE...]\n"
+    "                   leave out the findings of these rules\n"
     "  --help, --version\n"
     "\n"
     "Severities: error (the world will not show what the files seem to say),\n"
     "warning (registered, but not as the line seems to say, or fragile), note\n"
-    "(worth knowing, changes nothing). Exit status: 0 nothing or notes only,\n"
-    "1 an error or a warning, 2 a wrong invocation or output that could not be\n"
-    "written.\n"
+    "(worth knowing, changes nothing). Findings left out are neither shown nor\n"
+    "counted. Exit status: 0 nothing or notes only, 1 an error or a warning,\n"
+    "2 a wrong invocation or output that could not be written (a full disk, a\n"
+    "closed pipe).\n"
     "\n"
     "Rules:\n";
 
@@ -57,31 +65,66 @@ bool environmentHas(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-// The output could not be written in full (a full disk, a closed pipe).
-bool outputFailed() { return fflush(stdout) != 0 || ferror(stdout); }
+// The status, unless the output could not be written in full (a full disk,
+// a closed pipe): then that is said, and the status is 2.
+int written(int status) {
+    if (fflush(stdout) == 0 && !ferror(stdout)) return status;
+    fprintf(stderr, "modcheck: cannot write the output: %s\n", strerror(errno));
+    return 2;
+}
 
 struct Options {
     std::string folder;
     std::string colour = "auto";
     std::string format = "text";
     bool quiet = false;
+    CheckOptions check;
 };
+
+// Reads --severity's level; false when there is no such level.
+bool readSeverity(const std::string& level, Severity& least) {
+    for (Severity severity : {Severity::note, Severity::warning, Severity::error})
+        if (level == severityName(severity)) {
+            least = severity;
+            return true;
+        }
+    return false;
+}
+
+// Reads --exclude's comma-separated rule ids; returns the first that names
+// no rule, or "" when every one does.
+std::string readExcluded(const std::string& ids, CheckOptions& check) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(ids.find(',', start), ids.size());
+        const std::string id = ids.substr(start, end - start);
+        const RuleInfo* rule = ruleNamed(id);
+        if (rule == nullptr) return id.empty() ? "\"\"" : id;
+        check.excluded[ruleIndex(rule->rule)] = true;
+        if (end == ids.size()) return "";
+        start = end + 1;
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!openStandardStreams()) return 2;
+    // A reader that closes the pipe early (modcheck | head) makes a write
+    // fail, as a full disk does, and modcheck says so and exits 2 rather than
+    // dying of the signal.
+    signal(SIGPIPE, SIG_IGN);
     Options options;
     bool folderGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             printUsage(stdout);
-            return outputFailed() ? 2 : 0;
+            return written(0);
         }
         if (argument == "--version") {
             printf("modcheck %s\n", FERNWICKVALE_VERSION);
-            return outputFailed() ? 2 : 0;
+            return written(0);
         }
         if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
@@ -93,6 +136,13 @@ int main(int argc, char** argv) {
             options.format = argument.substr(9);
             if (options.format != "text" && options.format != "sarif")
                 return wrongInvocation("--format takes text or sarif, not " + options.format);
+        } else if (startsWith(argument, "--severity=")) {
+            const std::string level = argument.substr(11);
+            if (!readSeverity(level, options.check.least))
+                return wrongInvocation("--severity takes note, warning or error, not " + level);
+        } else if (startsWith(argument, "--exclude=")) {
+            const std::string unknown = readExcluded(argument.substr(10), options.check);
+            if (!unknown.empty()) return wrongInvocation("--exclude: there is no rule " + unknown);
         } else if (!argument.empty() && argument[0] == '-') {
             return wrongInvocation("unknown option " + argument);
         } else if (folderGiven) {
@@ -105,7 +155,7 @@ int main(int argc, char** argv) {
     if (folderGiven && chdir(options.folder.c_str()) != 0)
         return wrongInvocation("cannot enter the folder " + options.folder + ": " + strerror(errno));
 
-    CheckResult result = checkGameFolder();
+    CheckResult result = checkGameFolder(options.check);
     const std::string prefix = startedFrom(options.folder);
     if (options.format == "sarif") {
         writeSarif(stdout, result, prefix, FERNWICKVALE_VERSION);
@@ -120,9 +170,5 @@ int main(int argc, char** argv) {
         style.quiet = options.quiet;
         writeText(stdout, result, prefix, style);
     }
-    if (outputFailed()) {
-        fprintf(stderr, "modcheck: cannot write the output: %s\n", strerror(errno));
-        return 2;
-    }
-    return result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0;
+    return written(result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0);
 }

@@ -539,6 +539,10 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
         {"an unknown option", {"--frobnicate"}, "", 2},
         {"a colour choice that does not exist", {"--color=sometimes"}, "", 2},
         {"a format that does not exist", {"--format=xml"}, "", 2},
+        {"a severity that does not exist", {"--severity=info"}, "", 2},
+        {"an empty severity", {"--severity="}, "", 2},
+        {"a rule that does not exist", {"--exclude=bad-colour,no-such-rule"}, "", 2},
+        {"an empty rule", {"--exclude=bad-colour,,empty-line"}, "", 2},
         {"help", {"--help"}, "", 0},
     };
     for (const Case& c : cases) {
@@ -559,12 +563,62 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
         EXPECT_NE(full.output.find("modcheck: cannot write the output: No space left on device"), std::string::npos)
             << full.output;
     }
+    // A reader gone before the output is written (modcheck | head): the
+    // write fails as on a full disk, and modcheck does not die of SIGPIPE.
+    const char* const CLOSED_PIPE = R"(
+import os, subprocess, sys
+read, write = os.pipe()
+os.close(read)
+print(subprocess.call(sys.argv[1:], stdout=write))
+)";
+    for (const char* format : {"--format=text", "--format=sarif", "--help"}) {
+        Outcome piped = run(withErrors({"python3", "-c", CLOSED_PIPE, MODCHECK, format, FOLDER}), scratch.path());
+        EXPECT_EQ(piped.output, "modcheck: cannot write the output: Broken pipe\n2\n") << format;
+    }
     // Started with standard output closed (as some service managers start
     // programs), it writes to /dev/null: the status is still the findings'.
     for (const char* closing : {">&-", "<&- >&- 2>&-"}) {
         std::string command = std::string("exec \"$0\" ") + FOLDER + " " + closing;
         EXPECT_EQ(run({"sh", "-c", command, MODCHECK}, scratch.path()).exitCode, 0) << closing;
     }
+}
+
+// A mod of its own registers, but the generator never places its nodes: a
+// note, which fails nothing; the options leave findings out of everything.
+TEST(ModCheck, SeverityAndExcludeLeaveFindingsOutOfTheOutputTheCountsAndTheStatus) {
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\ncaves\n",
+                {{"fernwickvale", BUNDLED_MOD + "lava #FF00\nember #FF0000;hot\n"}, {"caves", "rock #123456\n"}});
+    struct Case {
+        std::vector<std::string> options;
+        std::string rules;   // the rules of the findings shown, in order
+        std::string counts;  // the start of the last line
+        int status;
+    } cases[] = {
+        {{}, "bad-colour text-after-colour nodes-not-placed ", "1 error, 1 warning, 1 note;", 1},
+        {{"--severity=note"}, "bad-colour text-after-colour nodes-not-placed ", "1 error, 1 warning, 1 note;", 1},
+        {{"--severity=warning"}, "bad-colour text-after-colour ", "1 error, 1 warning, 0 notes;", 1},
+        {{"--severity=error"}, "bad-colour ", "1 error, 0 warnings, 0 notes;", 1},
+        {{"--exclude=bad-colour,text-after-colour"}, "nodes-not-placed ", "0 errors, 0 warnings, 1 note;", 0},
+        {{"--exclude=bad-colour", "--exclude=nodes-not-placed"}, "text-after-colour ", "0 errors, 1 warning, 0 notes;",
+         1},
+        {{"--severity=warning", "--exclude=text-after-colour"}, "bad-colour ", "1 error, 0 warnings, 0 notes;", 1},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = check(scratch, c.options);
+        std::string rules;
+        for (const std::string& line : linesOf(outcome.output))
+            if (isFinding(line)) rules += line.substr(line.rfind('[') + 1, line.size() - line.rfind('[') - 2) + " ";
+        const std::string options = c.options.empty() ? "(none)" : c.options[0];
+        EXPECT_EQ(rules, c.rules) << options << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("\nmodcheck: " + c.counts), std::string::npos) << options << "\n" << outcome.output;
+        EXPECT_EQ(outcome.exitCode, c.status) << options;
+    }
+    EXPECT_NE(lineWith(check(scratch).output,
+                       {AT + "game/mods:2:1: note: ", "the node of the mod \"caves\" is registered, but the world "
+                        "generator places only \"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "
+                        "\"fernwickvale:stone\" and \"fernwickvale:bedrock\": no world shows it [nodes-not-placed]"}),
+              "");
 }
 
 TEST(ModCheck, ColourOnlyWhereItIsWanted) {
