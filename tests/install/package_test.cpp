@@ -140,7 +140,9 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
 }
 
 // Nothing of where or when a build runs gets into the packages: the path,
-// the time, the umask.
+// the time, the umask. The second clone lies at a path with spaces, and
+// dpkg-buildpackage builds it there, in place (dpkg-buildflags leaves its own
+// map of the build path out of such a build).
 TEST(Package, TwoClonesOfACommitBuiltAtTwoPathsGiveTheSameBytes) {
     const std::string commit = withoutLineFeed(run({"git", "-C", SOURCE_DIR, "rev-parse", "HEAD"}, "/").output);
     if (commit.empty()) GTEST_SKIP() << SOURCE_DIR << " is no git checkout";
@@ -151,18 +153,20 @@ TEST(Package, TwoClonesOfACommitBuiltAtTwoPathsGiveTheSameBytes) {
                                          SOURCE_DIR, clone, commit}), "/");
         ASSERT_EQ(cloned.exitCode, 0) << cloned.output;
     }
-    std::string debs[2], logs[2];
-    std::thread first([&] { debs[0] = buildPackage(clones[0], "", "022", logs[0]); });
+    std::string firstDeb, logs[2];
+    std::thread first([&] { firstDeb = buildPackage(clones[0], "", "022", logs[0]); });
     sleep(3);
-    debs[1] = buildPackage(clones[1], "", "002", logs[1]);
+    Outcome inPlace = run({"sh", "-c", "umask 002 && cd \"$0\" && exec dpkg-buildpackage -us -uc -b -j4 2>&1", clones[1]}, "/");
+    logs[1] = inPlace.output;
     first.join();
-    ASSERT_FALSE(debs[0].empty()) << logs[0];
-    ASSERT_FALSE(debs[1].empty()) << logs[1];
+    ASSERT_FALSE(firstDeb.empty()) << logs[0];
+    ASSERT_EQ(inPlace.exitCode, 0) << logs[1];
+    EXPECT_NE(logs[1].find("-DBUILD_PATH_MAP=" + clones[1]), std::string::npos) << logs[1];
 
-    const std::string name = debs[0].substr(debs[0].rfind('/') + 1);
+    const std::string name = firstDeb.substr(firstDeb.rfind('/') + 1);
     const std::string debug = "fernwickvale-dbgsym_" + name.substr(name.find('_') + 1);
     for (const std::string& file : {name, debug}) {
-        const std::string a = clones[0] + "/build-package/" + file, b = clones[1] + "/build-package/" + file;
+        const std::string a = clones[0] + "/build-package/" + file, b = scratch.at("a much longer/" + file);
         EXPECT_EQ(readFile(a).size(), readFile(b).size()) << file;
         EXPECT_TRUE(readFile(a) == readFile(b))
             << file << " differs:\n" << run(withErrors({"sh", "-c", "cmp -l \"$0\" \"$1\" | head", a, b}), "/").output;
