@@ -18,7 +18,8 @@
 
 namespace {
 
-const std::vector<std::string> MEMCHECK = {"valgrind", "--error-exitcode=99", "--leak-check=full",
+// No debugger server: it would leave its pipes in /tmp.
+const std::vector<std::string> MEMCHECK = {"valgrind", "--vgdb=no", "--error-exitcode=99", "--leak-check=full",
                                            "--suppressions=" MEMCHECK_SUPPRESSIONS,
                                            "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
                                            "--log-file=memcheck.log"};

@@ -129,8 +129,11 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
     }
     if (installed("lintian")) {
         // Errors and warnings fail; notes for information are left to read.
-        Outcome linted =
-            run(withErrors({"lintian", "--fail-on", "error,warning", "--tag-display-limit", "0", dsc, deb}), "/");
+        // lintian leaves files of its own in TMPDIR: a scratch one takes them.
+        scratch.makeDirectory("lintian-temporaries");
+        Outcome linted = run(withErrors({"env", "TMPDIR=" + scratch.at("lintian-temporaries"), "lintian", "--fail-on",
+                                         "error,warning", "--tag-display-limit", "0", dsc, deb}),
+                             "/");
         EXPECT_EQ(linted.exitCode, 0) << linted.output;
         EXPECT_EQ(linesStartingWith(linted.output, {"E: ", "W: "}), "") << linted.output;
     } else {

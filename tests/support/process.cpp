@@ -16,7 +16,8 @@
 namespace {
 
 pid_t launch(const std::vector<std::string>& argv, const std::string& cwd,
-             const std::vector<std::string>& environment, const std::string& outputPath) {
+             const std::vector<std::string>& environment, const std::string& clockState,
+             const std::string& outputPath) {
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -30,6 +31,7 @@ pid_t launch(const std::vector<std::string>& argv, const std::string& cwd,
     dup2(in, 0);
     dup2(out, 1);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+    if (!clockState.empty()) putenv(const_cast<char*>(clockState.c_str()));
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -56,9 +58,11 @@ Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
     int fd = mkstemp(outputPath);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     close(fd);
-    pid_t pid = launch(argv, cwd, environment, outputPath);
+    const std::string clockState = makeClockState(environment);
+    pid_t pid = launch(argv, cwd, environment, clockState, outputPath);
     int status = 0;
     reap(pid, &status);
+    removeClockState(clockState);
     Outcome outcome;
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
@@ -74,19 +78,21 @@ std::vector<std::string> withErrors(std::vector<std::string> argv) {
 
 Child::Child(const std::vector<std::string>& argv, const std::string& cwd,
              const std::vector<std::string>& environment, const std::string& outputPath)
-    : id(launch(argv, cwd, environment, outputPath)) {}
+    : clockState(makeClockState(environment)), id(launch(argv, cwd, environment, clockState, outputPath)) {}
 
 Child::~Child() { stop(); }
 
 bool Child::running() {
     if (reaped) return false;
-    if (reap(id, &status, false)) reaped = true;
+    if (reap(id, &status, false)) ended();
     return !reaped;
 }
 
 int Child::wait() {
-    if (!reaped) reap(id, &status);
-    reaped = true;
+    if (!reaped) {
+        reap(id, &status);
+        ended();
+    }
     return status;
 }
 
@@ -94,5 +100,10 @@ void Child::stop() {
     if (reaped) return;
     kill(id, SIGKILL);
     reap(id, nullptr);
+    ended();
+}
+
+void Child::ended() {
     reaped = true;
+    removeClockState(clockState);
 }

@@ -42,6 +42,9 @@ public:
     void stop();
 
 private:
+    void ended();
+
+    std::string clockState;  // the clock library's pair for this process, if any
     pid_t id;
     bool reaped = false;
     int status = 0;
