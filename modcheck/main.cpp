@@ -1,5 +1,6 @@
 // modcheck: tells a mod author what the server and the client will make of a
 // game folder's mod list and mod files, with the programs' own reading code.
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
     CheckResult result = checkGameFolder(options.check);
     const std::string prefix = startedFrom(options.folder);
     if (options.format == "sarif") {
-        writeSarif(stdout, result, prefix, FERNWICKVALE_VERSION);
+        char here[PATH_MAX];
+        writeSarif(stdout, result, getcwd(here, sizeof here) != nullptr ? here : "", FERNWICKVALE_VERSION);
     } else {
         TextStyle style;
         const char* term = getenv("TERM");

@@ -34,11 +34,21 @@ std::string json(std::string_view text) {
     return out + "\"";
 }
 
-// A relative reference: every byte but the unreserved ones and "/"
-// percent-encoded, so any file name survives.
+// Where the man page is, for readers that open man: references.
+const char* const MANUAL = "man:modcheck(6)";
+const char* const RULES_IN_MANUAL = "man:modcheck(6)#RULES";
+// The id of the checked game folder, which every location is relative to.
+const char* const FOLDER_ID = "GAMEFOLDER";
+
+// A reference to a path: every byte but the unreserved ones and "/"
+// percent-encoded, so any file name survives; an absolute path is a file:
+// URI. Consumers decode URIs as UTF-8, so a name that is not UTF-8 is given
+// as decoders show it, each broken sequence as U+FFFD: the URI then decodes
+// everywhere, though it no longer opens the file (the message names its
+// bytes as \xHH).
 std::string uri(std::string_view path) {
     std::string out = !path.empty() && path[0] == '/' ? "file://" : "";
-    for (char c : path) {
+    for (char c : replacedUtf8(path)) {
         unsigned char byte = static_cast<unsigned char>(c);
         bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
                      c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
@@ -100,27 +110,33 @@ std::map<std::string, Columns> characterColumns(const CheckResult& result) {
     return files;
 }
 
-std::string physicalLocation(const std::string& prefix, const Location& at,
-                             const std::map<std::string, Columns>& columns) {
+std::string physicalLocation(const Location& at, const std::map<std::string, Columns>& columns) {
     int column = at.column > 1 ? columns.at(at.path).at({at.line, at.column}) : 1;
-    return "{\"artifactLocation\": {\"uri\": " + json(uri(prefix + at.path)) + "}, \"region\": {\"startLine\": " +
+    return "{\"artifactLocation\": {\"uri\": " + json(uri(at.path)) + ", \"uriBaseId\": " + json(FOLDER_ID) +
+           "}, \"region\": {\"startLine\": " +
            std::to_string(at.line) + ", \"startColumn\": " + std::to_string(column) + "}}";
 }
 
 }  // namespace
 
-void writeSarif(FILE* out, const CheckResult& result, const std::string& prefix, const char* version) {
+void writeSarif(FILE* out, const CheckResult& result, const std::string& folder, const char* version) {
     const std::map<std::string, Columns> columns = characterColumns(result);
     fprintf(out, "{\n  \"version\": \"2.1.0\",\n  \"$schema\": %s,\n  \"runs\": [{\n", json(SCHEMA).c_str());
-    fprintf(out, "    \"tool\": {\"driver\": {\"name\": \"modcheck\", \"version\": %s, \"rules\": [\n",
-            json(version).c_str());
+    fprintf(out,
+            "    \"tool\": {\"driver\": {\"name\": \"modcheck\", \"version\": %s, \"informationUri\": %s, "
+            "\"rules\": [\n",
+            json(version).c_str(), json(MANUAL).c_str());
     for (int i = 0; i < RULE_COUNT; ++i)
         fprintf(out,
-                "      {\"id\": %s, \"shortDescription\": {\"text\": %s}, \"defaultConfiguration\": {\"level\": "
-                "\"%s\"}}%s\n",
-                json(RULES[i].id).c_str(), json(RULES[i].summary).c_str(), level(RULES[i].severity),
-                i + 1 < RULE_COUNT ? "," : "");
-    fprintf(out, "    ]}},\n    \"columnKind\": \"unicodeCodePoints\",\n    \"results\": [");
+                "      {\"id\": %s, \"shortDescription\": {\"text\": %s}, \"helpUri\": %s, "
+                "\"defaultConfiguration\": {\"level\": \"%s\"}}%s\n",
+                json(RULES[i].id).c_str(), json(RULES[i].summary).c_str(), json(RULES_IN_MANUAL).c_str(),
+                level(RULES[i].severity), i + 1 < RULE_COUNT ? "," : "");
+    // Without the folder's path a consumer supplies the base itself.
+    std::string base = "\"description\": {\"text\": \"the game folder checked\"}";
+    if (!folder.empty()) base = "\"uri\": " + json(uri(folder.back() == '/' ? folder : folder + "/")) + ", " + base;
+    fprintf(out, "    ]}},\n    \"originalUriBaseIds\": {%s: {%s}},\n", json(FOLDER_ID).c_str(), base.c_str());
+    fprintf(out, "    \"columnKind\": \"unicodeCodePoints\",\n    \"results\": [");
     for (size_t i = 0; i < result.findings.size(); ++i) {
         const Finding& finding = result.findings[i];
         fprintf(out,
@@ -128,12 +144,12 @@ void writeSarif(FILE* out, const CheckResult& result, const std::string& prefix,
                 "\"locations\": [{\"physicalLocation\": %s}]",
                 i == 0 ? "" : ",", json(ruleInfo(finding.rule).id).c_str(), ruleIndex(finding.rule),
                 level(finding.severity), json(finding.message).c_str(),
-                physicalLocation(prefix, finding.location, columns).c_str());
+                physicalLocation(finding.location, columns).c_str());
         if (!finding.notes.empty()) {
             fprintf(out, ", \"relatedLocations\": [");
             for (size_t n = 0; n < finding.notes.size(); ++n)
                 fprintf(out, "%s{\"id\": %zu, \"physicalLocation\": %s, \"message\": {\"text\": %s}}",
-                        n == 0 ? "" : ", ", n, physicalLocation(prefix, finding.notes[n].location, columns).c_str(),
+                        n == 0 ? "" : ", ", n, physicalLocation(finding.notes[n].location, columns).c_str(),
                         json(finding.notes[n].message).c_str());
             fprintf(out, "]");
         }

@@ -105,21 +105,49 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
+Utf8Unit firstUnit(std::string_view text, size_t& length) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    length = 1;
+    if (lead < 0x80) return Utf8Unit::whole;
+    size_t needed;
+    unsigned char low = 0x80, high = 0xBF;  // for the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+    } else {
+        return Utf8Unit::broken;
+    }
+    for (; length < needed; ++length) {
+        if (length == text.size()) return Utf8Unit::unfinished;
+        const unsigned char next = static_cast<unsigned char>(text[length]);
+        if (next < (length == 1 ? low : 0x80) || next > (length == 1 ? high : 0xBF)) return Utf8Unit::broken;
+    }
+    return Utf8Unit::whole;
+}
+
+std::string replacedUtf8(std::string_view text) {
+    std::string out;
+    for (size_t i = 0, length; i < text.size(); i += length)
+        if (firstUnit(text.substr(i), length) == Utf8Unit::whole)
+            out.append(text.substr(i, length));
+        else
+            out += "\xEF\xBF\xBD";
+    return out;
+}
+
 void CharacterCounter::add(char byte) {
     pending += byte;
-    while (!pending.empty()) {
-        const unsigned char lead = static_cast<unsigned char>(pending[0]);
-        const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                              : lead >= 0xF0 && lead <= 0xF4                ? 4
-                                                                            : 1;
-        bool broken = false;
-        for (size_t i = 1; i < pending.size(); ++i)
-            broken = broken || (static_cast<unsigned char>(pending[i]) & 0xC0) != 0x80;
-        if (!broken && pending.size() < length) return;
-        unsigned long code = 0;
-        const bool whole = !broken && (length == 1 || sequenceLength(pending, code) == length);
+    size_t length;
+    while (!pending.empty() && firstUnit(pending, length) != Utf8Unit::unfinished) {
         ++counted;
-        pending.erase(0, whole ? length : 1);
+        pending.erase(0, length);
     }
 }
 

@@ -30,12 +30,25 @@ bool startsWith(std::string_view text, std::string_view start);
 // Whether text is valid UTF-8.
 bool validUtf8(std::string_view text);
 
-// Counts the characters of UTF-8 text handed to it byte by byte: a valid
-// sequence is one character, and so is every byte outside one.
+// How text starts, read as UTF-8 decoders read it (the WHATWG and Unicode
+// rule of maximal subparts): a whole valid sequence, the longest start of a
+// sequence that the next byte breaks (or a byte that starts none), each of
+// which decoders replace with one U+FFFD, or the start of a sequence that
+// the text ends in.
+enum class Utf8Unit { whole, broken, unfinished };
+Utf8Unit firstUnit(std::string_view text, size_t& length);
+
+// Text as UTF-8 decoders give it: each broken or unfinished sequence
+// replaced by U+FFFD.
+std::string replacedUtf8(std::string_view text);
+
+// Counts the characters of UTF-8 text handed to it byte by byte, as decoders
+// count them: a valid sequence is one character, and so is each part that
+// firstUnit calls broken or unfinished.
 class CharacterCounter {
 public:
     void add(char byte);
-    size_t count() const { return counted + pending.size(); }
+    size_t count() const { return counted + (pending.empty() ? 0 : 1); }
 
 private:
     size_t counted = 0;

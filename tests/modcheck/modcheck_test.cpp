@@ -69,62 +69,66 @@ std::string folderListing(const Scratch& scratch) {
     return scratch.listing(FOLDER) + scratch.listing(FOLDER + "/game") + scratch.listing(FOLDER + "/mods");
 }
 
-// Parses the SARIF log and checks the keys that readers of SARIF need; prints
-// "line:column path ruleId level" per result, the column counted in bytes
-// from the characters SARIF counts and the path shown as the text shows it.
-const char* const SARIF_CHECK = R"(
-import json, sys, urllib.parse
+// Parses the SARIF log (argv[1]) and checks it against the text output
+// (argv[2]) of the same folder (argv[3]): the keys that readers of SARIF need,
+// one result per finding with its rule, level and line, the URI as decoders
+// give the path (each broken UTF-8 sequence as U+FFFD) under the base of the
+// checked folder, and the column as decoders count the characters before it.
+// Says what differs, and nothing when all agree.
+const char* const SARIF_CHECK = R"PY(
+import json, os, re, sys, urllib.parse, urllib.request
 
-def shown(uri):
-    text = urllib.parse.unquote_to_bytes(uri).decode("utf-8", "surrogateescape")
-    return "".join(c if c.isprintable() else "\\x%02X" % (ord(c) & 0xFF) for c in text)
-
-def byte_column(uri, line, column):
-    try:
-        with open(urllib.parse.unquote_to_bytes(uri), "rb") as file:
-            text = file.read().split(b"\n")[line - 1].decode("utf-8", "surrogateescape")
-    except (OSError, IndexError):
-        return column
-    return len(text[:column - 1].encode("utf-8", "surrogateescape")) + 1
-
-log = json.load(sys.stdin)
+log = json.load(open(sys.argv[1]))
+texts = [line for line in open(sys.argv[2], "rb").read().split(b"\n") if re.search(rb": (error|warning|note): .*\]$", line)]
+folder = sys.argv[3]
 assert log["version"] == "2.1.0", log["version"]
 run = log["runs"][0]
 driver = run["tool"]["driver"]
-assert driver["name"] == "modcheck" and driver["version"]
+assert driver["name"] == "modcheck" and driver["version"] and driver["informationUri"]
 ids = [rule["id"] for rule in driver["rules"]]
 assert len(ids) == len(set(ids)), ids
 for rule in driver["rules"]:
-    assert rule["shortDescription"]["text"]
+    assert rule["shortDescription"]["text"] and rule["helpUri"]
     assert rule["defaultConfiguration"]["level"] in ("error", "warning", "note")
-for result in run["results"]:
-    assert result["ruleId"] in ids, result["ruleId"]
-    assert ids[result["ruleIndex"]] == result["ruleId"]
-    assert result["level"] in ("error", "warning", "note")
-    assert result["message"]["text"]
-    place = result["locations"][0]["physicalLocation"]
+base = run["originalUriBaseIds"]["GAMEFOLDER"]["uri"]
+assert urllib.parse.unquote(base, errors="strict") == "file://" + os.path.abspath(folder) + "/", base
+ESCAPES = {b"t": b"\t", b"r": b"\r", b"n": b"\n"}
+
+def unescaped(shown):
+    return re.sub(rb"\\(x[0-9A-F]{2}|[trn])",
+                  lambda m: ESCAPES.get(m.group(1)) or bytes([int(m.group(1)[1:], 16)]), shown)
+
+def check(place, path, line, column):
+    artifact = place["artifactLocation"]
+    assert artifact["uriBaseId"] == "GAMEFOLDER", artifact
+    uri = artifact["uri"]
+    relative = path[len(folder) + 1:]
+    decoded = urllib.parse.unquote(uri, errors="strict")
+    assert decoded == relative.decode("utf-8", "replace"), (uri, relative)
+    if decoded.encode() == relative:
+        opened = urllib.request.url2pathname(urllib.parse.urlparse(urllib.parse.urljoin(base, uri)).path)
+        assert os.path.exists(opened) == os.path.exists(path), (opened, path)
     region = place["region"]
-    assert region["startLine"] >= 1 and region["startColumn"] >= 1
+    assert region["startLine"] == line, (region, line)
+    try:
+        text = open(path, "rb").read().split(b"\n")[line - 1]
+        expected = len(text[:column - 1].decode("utf-8", "replace")) + 1 + max(0, column - 1 - len(text))
+    except (OSError, IndexError):
+        expected = column
+    assert region["startColumn"] == expected, (path, line, column, region, expected)
+
+results = run["results"]
+assert len(results) == len(texts), (len(results), len(texts))
+for result, text in zip(results, texts):
+    place, line, column, level = re.match(rb"(.*?):(\d+):(\d+): (error|warning|note): ", text).groups()
+    rule = re.search(rb"\[([a-z-]+)\]$", text).group(1).decode()
+    assert result["ruleId"] == rule and ids[result["ruleIndex"]] == rule, (result["ruleId"], rule)
+    assert result["level"] == level.decode(), (result["level"], level)
+    assert result["message"]["text"]
+    check(result["locations"][0]["physicalLocation"], unescaped(place), int(line), int(column))
     for related in result.get("relatedLocations", []):
         assert related["message"]["text"] and related["physicalLocation"]["artifactLocation"]["uri"]
-    uri = place["artifactLocation"]["uri"]
-    print("%d:%d %s %s %s" % (region["startLine"], byte_column(uri, region["startLine"], region["startColumn"]),
-                              shown(uri), result["ruleId"], result["level"]))
-)";
-
-// The same results, as the text output gives them.
-std::string textResults(const std::string& output) {
-    std::string results;
-    for (const std::string& line : linesOf(output)) {
-        if (!isFinding(line)) continue;
-        size_t pathEnd = line.find(':'), lineEnd = line.find(':', pathEnd + 1), columnEnd = line.find(':', lineEnd + 1);
-        size_t levelEnd = line.find(':', columnEnd + 2);
-        results += line.substr(pathEnd + 1, columnEnd - pathEnd - 1) + " " + line.substr(0, pathEnd) + " " +
-                   line.substr(line.rfind('[') + 1, line.size() - line.rfind('[') - 2) + " " +
-                   line.substr(columnEnd + 2, levelEnd - columnEnd - 2) + "\n";
-    }
-    return results;
-}
+)PY";
 
 // Runs a command and writes to the file "peak" the most memory it held, in
 // kilobytes. A process forked from the test would count the test's own
@@ -226,10 +230,11 @@ void expectOneFindingPerCause(const std::vector<Broken>& cases) {
         Outcome sarif = check(scratch, {"--format=sarif"});
         EXPECT_EQ(sarif.exitCode, 1) << c.title;
         scratch.write("sarif.json", sarif.output);
-        Outcome parsed = run(withErrors({"sh", "-c", "python3 -c \"$1\" < sarif.json", "sh", SARIF_CHECK}),
-                             scratch.path());
+        scratch.write("text.txt", outcome.output);
+        Outcome parsed =
+            run(withErrors({"python3", "-c", SARIF_CHECK, "sarif.json", "text.txt", FOLDER}), scratch.path());
         EXPECT_EQ(parsed.exitCode, 0) << c.title << "\n" << parsed.output << "\n" << sarif.output;
-        EXPECT_EQ(parsed.output, textResults(outcome.output)) << c.title;
+        EXPECT_EQ(parsed.output, "") << c.title;
     }
 }
 
