@@ -317,29 +317,50 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
 }
 
 // A reader that has gone before the picture is written (as `render - |
-// head -c1` may leave it) is a failed write, reported, not a death by signal.
-TEST(RenderFaults, AClosedPipeAtStandardOutputIsAFailedWrite) {
-    Scratch scratch;
-    writeWorldOfColours(scratch, 257);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // A parent may have left the signal ignored, which a child inherits.
-        signal(SIGPIPE, SIG_DFL);
-        int ends[2];
-        const int log = open(scratch.at("log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (pipe(ends) != 0 || log < 0 || chdir(scratch.path().c_str()) != 0) _exit(127);
-        close(ends[0]);
-        dup2(ends[1], STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        execl(RENDER.c_str(), RENDER.c_str(), "-", static_cast<char*>(nullptr));
-        _exit(127);
+// head -c1` may leave it) is a failed write, reported, not a death by
+// signal; one gone from the log alone (`render | head -c1`) costs the log's
+// lines and nothing else.
+TEST(RenderFaults, AClosedPipeAtStandardOutputIsAFailedWriteOfWhatGoesThere) {
+    struct Case {
+        const char* output;  // the renderer's argument
+        int status;
+        const char* errors;  // what it says on standard error
+        bool written;        // world/map.png
+    } cases[] = {
+        {"-", 1, "Could not write the picture to standard output: Broken pipe", false},
+        {"world/map.png", 0, "", true},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        const Image expected = writeWorldOfColours(scratch, 257);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // A parent may have left the signal ignored, which a child inherits.
+            signal(SIGPIPE, SIG_DFL);
+            int ends[2];
+            const int log = open(scratch.at("log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (pipe(ends) != 0 || log < 0 || chdir(scratch.path().c_str()) != 0) _exit(127);
+            close(ends[0]);
+            dup2(ends[1], STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            execl(RENDER.c_str(), RENDER.c_str(), c.output, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) {
+            ADD_FAILURE() << c.output << ": killed by signal " << WTERMSIG(status);
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.output;
+        const std::string said = *c.errors == '\0' ? "" : FIVE_LINES + error(c.errors);
+        EXPECT_EQ(scratch.read("log"), said) << c.output;
+        EXPECT_EQ(scratch.exists("world/map.png"), c.written) << c.output;
+        if (c.written) {
+            EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expected), "");
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(scratch.read("log"), FIVE_LINES + error("Could not write the picture to standard output: Broken pipe"));
 }
 
 // Which close, counted from 1 in a trace of the run made with strace's -y,
