@@ -43,7 +43,7 @@ bool decodePng(const std::string& bytes, PngFile& result, std::string& why) {
     png_read_info(png, info);
     result.bitDepth = png_get_bit_depth(png, info);
     result.colourType = png_get_color_type(png, info);
-    // Palette and grey pictures (as image tools write them) read as RGB.
+    // Palette pictures (as render writes most) and grey ones read as RGB.
     png_set_palette_to_rgb(png);
     png_set_gray_to_rgb(png);
     png_set_expand_gray_1_2_4_to_8(png);
