@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "bench_support.h"
-#include "load.h"
+#include "map_file.h"
 #include "map.h"
 #include "mapgen.h"
 #include "save.h"

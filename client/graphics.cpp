@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include "cell_size.h"
 #include "map.h"
 #include "node.h"
 
@@ -9,7 +10,7 @@ Map* map = nullptr;
 
 namespace {
 
-const int CELL = 15;
+const int CELL = CELL_PIXELS;
 
 }  // namespace
 

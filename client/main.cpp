@@ -1,7 +1,7 @@
 #include "game.h"
 #include "graphics.h"
-#include "load.h"
 #include "map.h"
+#include "map_file.h"
 #include "standard_streams.h"
 
 int main(int argc, char** argv) {

@@ -36,8 +36,7 @@ void loadListedMod(const ModListLine& line) {
 void loadModList() {
     InputStream list = openInput(MOD_LIST_PATH);
     if (list == nullptr) return;
-    readModList(list.get(), loadListedMod);
-    warnIfCutShort(list.get(), MOD_LIST_PATH);
+    warnIfCutShort(readModList(list.get(), loadListedMod).readError, MOD_LIST_PATH);
 }
 
 }  // namespace

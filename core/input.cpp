@@ -74,14 +74,20 @@ InputStream openInput(const std::string& path) {
     return std::move(opening.file);
 }
 
-std::string cutShortReason(FILE* stream) {
-    if (!ferror(stream)) return "";
-    int error = errno;
-    if (error == EAGAIN || error == EWOULDBLOCK) return "it would wait for more input, like a FIFO";
-    return strerror(error != 0 ? error : EIO);
+int readEndError(FILE* stream) {
+    if (!ferror(stream)) return 0;
+    return errno != 0 ? errno : EIO;
 }
 
-void warnIfCutShort(FILE* stream, const std::string& path) {
-    std::string reason = cutShortReason(stream);
+std::string cutShortReason(int error) {
+    if (error == 0) return "";
+    if (error == EAGAIN || error == EWOULDBLOCK) return "it would wait for more input, like a FIFO";
+    return strerror(error);
+}
+
+std::string cutShortReason(FILE* stream) { return cutShortReason(readEndError(stream)); }
+
+void warnIfCutShort(int error, const std::string& path) {
+    std::string reason = cutShortReason(error);
     if (!reason.empty()) log("Could not read \"" + path + "\" to its end: " + reason, 1);
 }

@@ -45,10 +45,14 @@ InputOpening openInputQuietly(const std::string& path);
 // anything else that is not a regular file is refused with one WARNING line.
 InputStream openInput(const std::string& path);
 
-// Call right after the read that reached the stream's end: logs one WARNING
-// when that end was a failed read (a file that would wait for more input,
-// or an I/O error) rather than the end of the file.
-void warnIfCutShort(FILE* stream, const std::string& path);
-// The reason of such an end, "" when the file was read to its end. Call
-// right after the read, as errno holds it.
+// The error of the read that has just reached the stream's end: errno when
+// that end was a failed read (a file that would wait for more input, or an
+// I/O error), 0 when it was the end of the file. Call it at that read.
+int readEndError(FILE* stream);
+
+// One WARNING for a read of path that such an error cut short; nothing for 0.
+void warnIfCutShort(int error, const std::string& path);
+// The reason of such an end, "" for 0.
+std::string cutShortReason(int error);
+// The same, taken from the stream's read that has just ended.
 std::string cutShortReason(FILE* stream);

@@ -14,6 +14,8 @@ const size_t UNENDED_SHOWN = 100;
 class UnendedText {
 public:
     size_t length = 0;  // bytes after the last line feed, NUL bytes included
+    // The error of the read that ended the file (readEndError), 0 at its end.
+    int readError = 0;
 
     // The first of them (up to UNENDED_SHOWN), NUL bytes dropped.
     std::string_view start() const { return std::string_view(kept, shown); }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "input.h"
+
 const char* modNameRefusal(const ModListLine& line) {
     static const std::string tooLong = "longer than " + std::to_string(MOD_NAME_LIMIT) + " characters";
     if (line.tooLong) return tooLong.c_str();
@@ -36,5 +38,6 @@ UnendedText readModList(FILE* list, const ModListHandler& handle) {
         else
             line.tooLong = true;
     }
+    unended.readError = readEndError(list);
     return unended;
 }

@@ -88,6 +88,7 @@ UnendedText readModFile(FILE* file, const ModLineHandler& handle) {
                 line.longWord = true;
         }
     }
+    unended.readError = readEndError(file);
     return unended;
 }
 
@@ -103,10 +104,10 @@ void parseFile(const char* mod) {
     if (file == nullptr) return;
     std::string fullName = std::string(mod) + ":";
     const size_t prefix = fullName.size();
-    readModFile(file.get(), [&](const ModFileLine& line) {
+    UnendedText end = readModFile(file.get(), [&](const ModFileLine& line) {
         fullName.resize(prefix);
         fullName += line.name;
         Node::create(fullName, line.colour[0], line.colour[1], line.colour[2]);
     });
-    warnIfCutShort(file.get(), path);
+    warnIfCutShort(end.readError, path);
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "harness.h"
-#include "load.h"
+#include "map_file.h"
 #include "map.h"
 #include "node.h"
 

@@ -8,43 +8,57 @@
 #include <cstring>
 #include <string>
 
+#include "file_error.h"
 #include "frame.h"
 #include "game.h"
-#include "load.h"
 #include "map.h"
+#include "map_file.h"
 #include "options.h"
-#include "output_file.h"
+#include "output_path.h"
 #include "png_writer.h"
-#include "seed.h"
+#include "safe_file.h"
+#include "seed_file.h"
 #include "standard_streams.h"
 
 namespace {
 
 // The picture takes standard output; from here on the log goes to standard
-// error. Null, with errno set, when standard output cannot be taken.
-FILE* takeStandardOutput() {
+// error. The error is that of the call that failed.
+struct TakenOutput {
+    FILE* stream = nullptr;
+    int error = 0;
+};
+
+TakenOutput takeStandardOutput() {
+    TakenOutput taken;
     int picture = dup(STDOUT_FILENO);
-    if (picture < 0) return nullptr;
-    FILE* stream = dup2(STDERR_FILENO, STDOUT_FILENO) >= 0 ? fdopen(picture, "w") : nullptr;
-    if (stream == nullptr) {
-        int error = errno;
-        close(picture);
-        errno = error;
+    if (picture < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || (taken.stream = fdopen(picture, "w")) == nullptr) {
+        taken.error = errno;
+        if (picture >= 0) close(picture);
     }
-    return stream;
+    return taken;
 }
 
-bool writeToStandardOutput(FILE* picture, const Frame& frame, const std::string& seed) {
-    bool written = writePng(picture, frame, seed);
-    int error = errno;
-    if (fclose(picture) != 0 && written) return false;
-    errno = error;
-    return written;
+// errno of the step that failed; 0 when the picture was written.
+int writeToStandardOutput(FILE* picture, const Frame& frame, const std::string& seed) {
+    int error = writePng(picture, frame, seed) ? 0 : lastError("").error;
+    if (fclose(picture) != 0 && error == 0) error = lastError("").error;
+    return error;
 }
 
-bool writeToFile(const std::string& path, const Frame& frame, const std::string& seed) {
-    OutputFile file;
-    return file.begin(path) && writePng(file.stream(), frame, seed) && file.commit();
+// Why the picture could not be put at output, "" once it is there.
+std::string writeToFile(const std::string& output, const Frame& frame, const std::string& seed) {
+    const OutputPlace place = placeOf(output);
+    if (!place.refusal.empty()) return "it " + place.refusal;
+    if (place.error != 0) return strerror(place.error);
+    SafeFolder folder;
+    PendingFile file;
+    FileError error = folder.open(place.folder, "", true);
+    if (!error) error = folder.begin(place.name, file);
+    if (!error && !writePng(file.stream(), frame, seed)) error = lastError(output);
+    if (!error) error = SafeFolder::finish(file);
+    if (!error) error = folder.commit({&file}).failure;
+    return error ? error.reason() : "";
 }
 
 }  // namespace
@@ -69,27 +83,34 @@ int main(int argc, char** argv) {
             break;
     }
     const bool toStandardOutput = options.output == "-";
-    FILE* picture = toStandardOutput ? takeStandardOutput() : nullptr;
-    const int takeError = errno;
+    const TakenOutput picture = toStandardOutput ? takeStandardOutput() : TakenOutput();
 
     GameInit("RENDER");
     // A file size limit then fails the write (EFBIG) instead of killing the run.
     signal(SIGXFSZ, SIG_IGN);
     log("Loading Map");
     Map world;
-    loadMap(&world);
-    const std::string seed = readSeed();
+    std::string seed;
+    {
+        // The pair that a server puts in place under the same lock.
+        FolderReadLock pair("world");
+        loadMap(&world);
+        seed = readSeed();
+    }
     log("Saving Picture");
     const Frame frame(world, options.scale);
     if (toStandardOutput) {
-        errno = takeError;
-        if (picture == nullptr || !writeToStandardOutput(picture, frame, seed)) {
-            log(std::string("Could not write the picture to standard output: ") + strerror(errno), 2);
+        int error = picture.stream != nullptr ? writeToStandardOutput(picture.stream, frame, seed) : picture.error;
+        if (error != 0) {
+            log(std::string("Could not write the picture to standard output: ") + strerror(error), 2);
             return 1;
         }
-    } else if (!writeToFile(options.output, frame, seed)) {
-        log("Could not write \"" + options.output + "\": " + strerror(errno), 2);
-        return 1;
+    } else {
+        const std::string reason = writeToFile(options.output, frame, seed);
+        if (!reason.empty()) {
+            log("Could not write \"" + options.output + "\": " + reason, 2);
+            return 1;
+        }
     }
     return 0;
 }

@@ -1,33 +1,33 @@
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "game.h"
 #include "map.h"
 #include "mapgen.h"
+#include "safe_file.h"
 #include "save.h"
+#include "seed_file.h"
 #include "standard_streams.h"
-#include "world_folder.h"
 
 namespace {
 
 // The seed goes into a pending file of world/, complete and durable before
 // the first draw; it is put in place beside the map, or dropped with it.
-bool writeSeed(WorldFolder& world, PendingFile& seed, int value) {
-    WorldError error = world.open();
+bool writeSeed(SafeFolder& world, PendingFile& seed, int value) {
+    FileError error = world.open("world", "world");
     if (!error) error = world.begin("seed", seed);
     if (error) {
-        log(std::string("Could not open \"world/seed\" for writing: ") + strerror(error.error), 2);
+        log("Could not open \"world/seed\" for writing: " + error.reason(), 2);
         return false;
     }
-    error = fprintf(seed.stream(), "%d", value) < 0 ? WorldError{errno, seed.path()} : WorldFolder::finish(seed);
+    error = writeSeedText(seed.stream(), value, seed.path());
+    if (!error) error = SafeFolder::finish(seed);
     if (error) {
         seed.discard();
-        log("Could not write \"" + error.path + "\": " + strerror(error.error), 2);
+        log("Could not write \"" + error.path + "\": " + error.reason(), 2);
         return false;
     }
     return true;
@@ -43,7 +43,7 @@ int main() {
     // The low 32 bits of the clock, read as a signed number.
     int seed = static_cast<int>(time(nullptr));
     srand(static_cast<unsigned int>(seed));
-    WorldFolder world;
+    SafeFolder world;
     PendingFile seedFile;
     if (!writeSeed(world, seedFile, seed)) return 1;
     log("Generating Map");

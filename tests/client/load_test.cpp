@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "expected_log.h"
-#include "load.h"
+#include "map_file.h"
 #include "map.h"
 #include "node.h"
 #include "scratch.h"

@@ -10,17 +10,24 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
+#include "expected_log.h"
+#include "lock_waiters.h"
 #include "pattern_world.h"
 #include "picture.h"
 #include "png_file.h"
 #include "process.h"
 #include "scratch.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -203,40 +210,110 @@ TEST(Render, OptionsAndWrongInvocations) {
     EXPECT_EQ(scratch.listing("."), "-odd.png\ngame\nmods\n" + longest + "\nworld\n");
 }
 
-// Whatever stands at the output's name is replaced, never written through,
-// and nothing but the picture is left beside it.
-TEST(Render, ReplacesWhatStandsAtThePathNeverWritingThroughIt) {
+// A picture file is replaced: one at the path, or the one that a link (or a
+// chain of them) there names, which keeps its mode while the link stays.
+// Nothing but the picture is left beside it, and other names of the file
+// it replaces keep the old one.
+TEST(Render, ReplacesThePictureFileAtThePathOrTheOneALinkNames) {
     struct Case {
         const char* title;
-        const char* link;  // what world/map.png links to; null for a FIFO
-        bool hard;
+        std::vector<std::pair<std::string, std::string>> links;  // name -> target, made in this order
+        std::string picture;                                     // where the picture must be
+        bool hard;                                               // world/map.png a hard link of elsewhere.png
     } cases[] = {
-        {"a link to a file elsewhere", "../elsewhere.png", false},
-        {"a dangling link", "../nowhere.png", false},
-        {"a hard link to a file elsewhere", "elsewhere.png", true},
-        {"a FIFO", nullptr, false},
+        {"a link to a file elsewhere", {{"world/map.png", "../elsewhere.png"}}, "elsewhere.png", false},
+        {"a chain of links", {{"world/map.png", "hop"}, {"world/hop", "../elsewhere.png"}}, "elsewhere.png", false},
+        {"a dangling link", {{"world/map.png", "../nowhere.png"}}, "nowhere.png", false},
+        {"a hard link to a file elsewhere", {}, "world/map.png", true},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         auto cells = writePatternWorld(scratch);
         scratch.write("elsewhere.png", "keep");
-        const std::string path = scratch.at("world/map.png");
-        if (c.hard)
-            ASSERT_EQ(link(scratch.at(c.link).c_str(), path.c_str()), 0);
-        else if (c.link != nullptr)
-            ASSERT_EQ(symlink(c.link, path.c_str()), 0);
-        else
-            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        ASSERT_EQ(chmod(scratch.at("elsewhere.png").c_str(), 0604), 0);
+        if (c.hard) {
+            ASSERT_EQ(link(scratch.at("elsewhere.png").c_str(), scratch.at("world/map.png").c_str()), 0);
+        }
+        for (const auto& [name, target] : c.links) ASSERT_EQ(symlink(target.c_str(), scratch.at(name).c_str()), 0);
         Outcome outcome = run({RENDER}, scratch.path());
-        EXPECT_EQ(outcome.exitCode, 0) << c.title;
+        EXPECT_EQ(outcome.exitCode, 0) << c.title << outcome.output;
         struct stat status;
-        ASSERT_EQ(lstat(path.c_str(), &status), 0);
+        ASSERT_EQ(lstat(scratch.at(c.picture).c_str(), &status), 0) << c.title;
         EXPECT_TRUE(S_ISREG(status.st_mode)) << c.title;
-        EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "")
+        EXPECT_EQ(status.st_mode & 07777, c.picture == "nowhere.png" ? 0644u : 0604u) << c.title;
+        EXPECT_EQ(difference(decoded(scratch.read(c.picture)).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "")
             << c.title;
-        EXPECT_EQ(scratch.read("elsewhere.png"), "keep") << c.title;
-        EXPECT_EQ(scratch.listing("."), "elsewhere.png\ngame\nmods\nworld\n") << c.title;
-        EXPECT_EQ(scratch.listing("world"), "map\nmap.png\n") << c.title;
+        for (const auto& link : c.links) {
+            ASSERT_EQ(lstat(scratch.at(link.first).c_str(), &status), 0) << c.title;
+            EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.title << ": " << link.first;
+        }
+        if (c.hard) {
+            EXPECT_EQ(scratch.read("elsewhere.png"), "keep") << c.title;
+        }
+        EXPECT_EQ(scratch.listing("."), std::string("elsewhere.png\ngame\nmods\n") +
+                                            (c.picture == "nowhere.png" ? "nowhere.png\n" : "") + "world\n")
+            << c.title;
+        EXPECT_EQ(scratch.listing("world"), std::string(c.links.size() > 1 ? "hop\n" : "") + "map\nmap.png\n")
+            << c.title;
+    }
+}
+
+// What is not a picture file is refused, exit 1, and left as it was: a
+// device, a FIFO, a socket, a folder, a link to any of those, links that
+// never end. As root a device is exactly what must never be replaced.
+TEST(Render, RefusesAPathThatIsNoPictureFile) {
+    struct Case {
+        std::string output;
+        std::string setup;  // "fifo", "socket", "folder", "link:TARGET", "chain:N", "loop", or ""
+        std::string says;
+    } cases[] = {
+        {"/dev/null", "", "it is a device, not a picture file"},
+        {"/dev/full", "", "it is a device, not a picture file"},
+        {".", "", "it is a folder, not a picture file"},
+        {"world/", "", "it is a folder, not a picture file"},
+        {"missing/", "", "it names a folder, not a picture file"},
+        {"out.png", "fifo", "it is a FIFO, not a picture file"},
+        {"out.png", "socket", "it is a socket, not a picture file"},
+        {"out.png", "folder", "it is a folder, not a picture file"},
+        {"out.png", "link:world", "it is a link to a folder, not a picture file"},
+        {"out.png", "link:/dev/null", "it is a link to a device, not a picture file"},
+        {"out.png", "loop", "it is a loop of links that never reaches a file"},
+        {"out.png", "chain:60", "it is a chain of 60 links, more than the 40 that are followed"},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        writePatternWorld(scratch);
+        const std::string path = c.output[0] == '/' ? c.output : scratch.at(c.output);
+        if (c.setup == "fifo") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else if (c.setup == "socket") {
+            ASSERT_EQ(run({"python3", "-c", "import socket; socket.socket(socket.AF_UNIX).bind('out.png')"},
+                          scratch.path()).exitCode, 0);
+        } else if (c.setup == "folder") {
+            scratch.makeDirectory(c.output);
+        } else if (c.setup.rfind("link:", 0) == 0) {
+            ASSERT_EQ(symlink(c.setup.substr(5).c_str(), path.c_str()), 0);
+        } else if (c.setup == "loop") {
+            ASSERT_EQ(symlink("back.png", path.c_str()), 0);
+            ASSERT_EQ(symlink("out.png", scratch.at("back.png").c_str()), 0);
+        } else if (c.setup == "chain:60") {
+            ASSERT_EQ(symlink("link1", path.c_str()), 0);
+            for (int i = 1; i < 60; ++i)
+                ASSERT_EQ(symlink(("link" + std::to_string(i + 1)).c_str(), scratch.at("link" + std::to_string(i)).c_str()), 0);
+        }
+        struct stat before;
+        const bool existed = lstat(path.c_str(), &before) == 0;
+        const std::string listing = scratch.listing(".") + scratch.listing("world");
+        Outcome outcome = run({RENDER, c.output}, scratch.path());
+        EXPECT_EQ(outcome.exitCode, 1) << c.output << " " << c.setup;
+        EXPECT_EQ(outcome.output, FIVE_LINES + error("Could not write \"" + c.output + "\": " + c.says))
+            << c.output << " " << c.setup;
+        EXPECT_EQ(scratch.listing(".") + scratch.listing("world"), listing) << c.output << " " << c.setup;
+        struct stat after;
+        if (existed) {
+            ASSERT_EQ(lstat(path.c_str(), &after), 0) << c.output;
+            EXPECT_TRUE(after.st_ino == before.st_ino && after.st_mode == before.st_mode) << c.output << " " << c.setup;
+        }
     }
 }
 
@@ -261,7 +338,7 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
         {"no world folder", "exec \"$@\"", "no world", 1,
          FIVE_LINES + error("Could not write \"world/map.png\": No such file or directory")},
         {"a directory at the path", "exec \"$@\"", "directory", 1,
-         FIVE_LINES + error("Could not write \"world/map.png\": Is a directory")},
+         FIVE_LINES + error("Could not write \"world/map.png\": it is a folder, not a picture file")},
         // The renderer does not die of the signal: the write fails.
         {"a file size limit", "ulimit -f 4; exec \"$@\"", "", 1,
          FIVE_LINES + error("Could not write \"world/map.png\": File too large")},
@@ -543,4 +620,92 @@ TEST(Render, TheScreenshotOfTheDocsIsThePictureOfItsWorld) {
     ASSERT_EQ(scratch.read("world/seed"), shot.texts["Seed"]);
     ASSERT_EQ(run({RENDER}, scratch.path(), {SANITIZER_OPTIONS}).exitCode, 0);
     EXPECT_EQ(difference(shot.image, decoded(scratch.read("world/map.png")).image), "");
+}
+
+namespace {
+
+// The calls of a clean run that concern the picture and its folder.
+struct PictureCalls {
+    bool nameAfterSync = false;  // the rename came after the file's last write was synced
+    bool folderSynced = false;   // the folder was synced after the rename
+    bool renameLocked = false;   // the rename came while the folder was locked
+};
+
+PictureCalls pictureCalls(const std::vector<SystemCall>& calls) {
+    PictureCalls seen;
+    std::set<int> pictures;  // the descriptors of the picture's file
+    int folder = -1;
+    bool synced = false, renamed = false, locked = false;
+    for (const SystemCall& call : calls) {
+        const std::string& line = call.line;
+        int fd = descriptorOf(call);
+        int result = std::atoi(line.c_str() + line.rfind(") = ") + 4);
+        if (call.name == "openat" && (line.find("O_TMPFILE") != std::string::npos ||
+                                      line.find(".map.png.fernwickvale-tmp.") != std::string::npos))
+            pictures.insert(result);
+        else if (call.name == "openat" && line.find("\"world\", O_RDONLY") != std::string::npos)
+            folder = result;
+        else if (call.name == "write" && pictures.count(fd) != 0)
+            synced = false;
+        else if (call.name == "fsync" && pictures.count(fd) != 0)
+            synced = true;
+        else if (call.name == "flock" && fd == folder)
+            locked = line.find("LOCK_EX") != std::string::npos;
+        else if (call.name.rfind("rename", 0) == 0 && line.find("\"map.png\")") != std::string::npos) {
+            seen.nameAfterSync = synced;
+            seen.renameLocked = locked;
+            renamed = true;
+        } else if (call.name == "fsync" && fd == folder && renamed)
+            seen.folderSynced = true;
+    }
+    return seen;
+}
+
+}  // namespace
+
+// The picture is on the disk before it takes its name, under the folder's
+// lock, and the folder is synced after it: a power loss leaves the old
+// picture or the new one.
+TEST(RenderFaults, ThePictureIsDurableBeforeItsNameAndItsFolderAfter) {
+    std::string reason;
+    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
+    for (bool unnamed : {true, false}) {
+        Scratch scratch;
+        writePatternWorld(scratch);
+        scratch.write("world/map.png", "old");
+        std::vector<Fault> faults;
+        if (!unnamed) faults.push_back({"access", "1..1000", "error=ENOENT"});
+        TracedRun traced = runTraced({RENDER}, scratch.path(), {}, faults, true);
+        EXPECT_EQ(traced.outcome.exitCode, 0) << traced.outcome.output;
+        PictureCalls seen = pictureCalls(traced.calls);
+        EXPECT_TRUE(seen.nameAfterSync) << (unnamed ? "unnamed" : "named");
+        EXPECT_TRUE(seen.renameLocked) << (unnamed ? "unnamed" : "named");
+        EXPECT_TRUE(seen.folderSynced) << (unnamed ? "unnamed" : "named");
+    }
+}
+
+// render reads world/map and world/seed under the lock that a server holds
+// while it puts a new pair in place. The test holds that lock with the new
+// map already in place beside the old seed, as a server does between its
+// two renames; render must wait and draw the new pair, seed and all.
+TEST(Render, TheSeedChunkNamesTheWorldDrawnWhileAServerReplacesThePair) {
+    Scratch scratch;
+    writePatternWorld(scratch);
+    scratch.write("world/seed", "1111");
+    int folder = open(scratch.at("world").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    std::string red;
+    for (int x = 0; x < 50; ++x) red += repeated("1 ", 50) + "\n";
+    scratch.write("world/map", red);
+    Child render({RENDER}, scratch.path(), {}, scratch.at("render-output"));
+    while (render.running() && lockWaiters(scratch.at("world")) == 0) usleep(1000);
+    scratch.write("world/seed", "2222");
+    close(folder);
+    const int status = render.wait();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scratch.read("render-output");
+    PngFile png = decoded(scratch.read("world/map.png"));
+    EXPECT_EQ(png.texts, (std::map<std::string, std::string>{{"Seed", "2222"}}));
+    const std::vector<std::vector<int>> allRed(50, std::vector<int>(50, 1));
+    EXPECT_EQ(difference(png.image, expectedPicture(allRed, TEST_COLOURS, 750, 750)), "");
 }

@@ -8,7 +8,7 @@
 #include "node.h"
 #include "save.h"
 #include "scratch.h"
-#include "world_folder.h"
+#include "safe_file.h"
 
 namespace {
 
@@ -63,16 +63,16 @@ TEST(Save, AllUnknownIsExactly5050BytesAndReplacesALongerFile) {
 // Where the file system makes no unnamed files, a pending file has a
 // temporary name from the start, locked so that no other run removes it.
 // Its owner discards it unless it is put in place.
-TEST(WorldFolder, WithoutUnnamedFilesAPendingFileHasALockedTemporaryName) {
+TEST(SafeFolder, WithoutUnnamedFilesAPendingFileHasALockedTemporaryName) {
     Scratch scratch;
     scratch.makeDirectory("world");
     ASSERT_EQ(chdir(scratch.path().c_str()), 0);
-    WorldFolder world;
-    ASSERT_FALSE(world.open());
+    SafeFolder world;
+    ASSERT_FALSE(world.open("world", "world", false, FolderAbilities{false, true}));
     for (bool kept : {false, true}) {
         {
             PendingFile file;
-            ASSERT_FALSE(world.begin("seed", file, false));
+            ASSERT_FALSE(world.begin("seed", file));
             ASSERT_EQ(file.temporaryName().size(), std::string(".seed.fernwickvale-tmp.XXXXXX").size());
             EXPECT_EQ(scratch.listing("world"), file.temporaryName() + "\n");
             int other = open(scratch.at("world/" + file.temporaryName()).c_str(), O_RDONLY);
@@ -80,7 +80,7 @@ TEST(WorldFolder, WithoutUnnamedFilesAPendingFileHasALockedTemporaryName) {
             EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the pending file is not locked";
             close(other);
             fputs("42", file.stream());
-            ASSERT_FALSE(WorldFolder::finish(file));
+            ASSERT_FALSE(SafeFolder::finish(file));
             // Moved, the file stays pending under its new owner.
             PendingFile owner = std::move(file);
             EXPECT_EQ(scratch.listing("world"), owner.temporaryName() + "\n");

@@ -7,16 +7,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
-#include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -24,6 +20,7 @@
 
 #include "clock.h"
 #include "expected_log.h"
+#include "lock_waiters.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -53,26 +50,6 @@ int strayEntries(const Scratch& scratch) {
         if (name != "seed" && name != "map") ++count;
     }
     return count;
-}
-
-// How many processes wait for a lock on the file or folder at path. The
-// kernel lists each waiter with "->"; a listing read while locks come and go
-// may show one twice, so each counts once.
-size_t lockWaiters(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return 0;
-    char file[64];
-    snprintf(file, sizeof file, "%02x:%02x:%lu", major(status.st_dev), minor(status.st_dev),
-             static_cast<unsigned long>(status.st_ino));
-    std::ifstream locks("/proc/locks");
-    std::set<std::string> waiters;
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        std::string number, arrow, kind, advisory, mode, pid, id;
-        fields >> number >> arrow >> kind >> advisory >> mode >> pid >> id;
-        if (arrow == "->" && id == file) waiters.insert(pid);
-    }
-    return waiters.size();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "seed.h"
+#include "seed_file.h"
 
 #include <cstdio>
 
@@ -23,12 +23,17 @@ bool isSeed(const std::string& text) {
 
 }  // namespace
 
+FileError writeSeedText(FILE* file, int seed, const std::string& path) {
+    if (fprintf(file, "%d", seed) < 0) return lastError(path);
+    return {};
+}
+
 std::string readSeed() {
-    InputStream file = openInput("world/seed");
+    InputStream file = openInput(SEED_PATH);
     if (file == nullptr) return "";
     char buffer[LONGEST + 1];
     size_t length = fread(buffer, 1, sizeof buffer, file.get());
-    if (length < sizeof buffer) warnIfCutShort(file.get(), "world/seed");
+    if (length < sizeof buffer) warnIfCutShort(readEndError(file.get()), SEED_PATH);
     std::string text(buffer, length);
     return isSeed(text) ? text : "";
 }

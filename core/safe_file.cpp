@@ -1,0 +1,266 @@
+#include "safe_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "stale_files.h"
+#include "temporary_names.h"
+
+namespace {
+
+// Room in a file name of 255 bytes for the dot, the mark and the suffix.
+const size_t LONGEST_BASE = 200;
+
+std::string temporaryPrefix(const std::string& name) { return "." + name.substr(0, LONGEST_BASE) + TEMPORARY_MARK; }
+
+// Gives a new file the permission bits and the group of the file it replaces.
+// A group the user may not give is no error: the file keeps the user's own.
+// Set-id and sticky bits are not taken: a data file has no use for them.
+bool takeModeOf(int fd, const struct stat& replaced) {
+    if (fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return false;
+    return fchmod(fd, replaced.st_mode & 0777) == 0;
+}
+
+// How a file system says that it cannot make unnamed files: a kernel without
+// them takes the request for a folder (EISDIR), a file system without them
+// refuses it. Any other failure is reported, not hidden by a second attempt.
+bool cannotMakeUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// A file system that cannot flush a folder says so with these.
+bool cannotSyncFolders(int error) { return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP; }
+
+}  // namespace
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        take(other);
+    }
+    return *this;
+}
+
+void PendingFile::take(PendingFile& other) {
+    file = other.file;
+    folder = other.folder;
+    finalName = std::move(other.finalName);
+    temporary = std::move(other.temporary);
+    shown = std::move(other.shown);
+    other.file = nullptr;
+    other.temporary.clear();
+}
+
+// The temporary loses its name before the descriptor that holds its lock.
+void PendingFile::discard() {
+    if (!temporary.empty()) unlinkat(folder, temporary.c_str(), 0);
+    temporary.clear();
+    if (file != nullptr) fclose(file);
+    file = nullptr;
+}
+
+SafeFolder::~SafeFolder() {
+    if (folder >= 0) close(folder);
+}
+
+FileError SafeFolder::open(const std::string& path, const std::string& shown, bool lockOptional,
+                           FolderAbilities can) {
+    shownAs = shown;
+    abilities = can;
+    folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 && errno == EACCES && lockOptional) {
+        folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        lockable = false;
+    }
+    if (folder < 0) return lastError(shown.empty() ? path : shown);
+    return {};
+}
+
+std::string SafeFolder::shownPath(const std::string& name) const {
+    if (shownAs.empty()) return name;
+    return shownAs.back() == '/' ? shownAs + name : shownAs + "/" + name;
+}
+
+bool SafeFolder::lock() { return !lockable || flock(folder, LOCK_EX) == 0; }
+
+// Closing the folder at exit releases the lock should this fail.
+void SafeFolder::unlock() {
+    if (lockable) (void)flock(folder, LOCK_UN);
+}
+
+FileError SafeFolder::begin(const std::string& name, PendingFile& file) {
+    file = PendingFile();
+    file.folder = folder;
+    file.finalName = name;
+    file.shown = shownPath(name);
+    struct stat replaced;
+    bool replaces = fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    // A file that may be there but cannot be looked at would lose its mode.
+    if (!replaces && errno != ENOENT) return lastError(file.shown);
+    if (replaces && S_ISDIR(replaced.st_mode)) return {EISDIR, file.shown};
+    // An unnamed file is named through /proc when it is complete; without
+    // /proc the file gets its temporary name at once. An unnamed file needs
+    // no lock of its own: it has a name only while the folder is locked.
+    bool unnamed = abilities.unnamedFiles && access("/proc/self/fd", F_OK) == 0;
+    int fd = unnamed ? openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (fd < 0 && unnamed && !cannotMakeUnnamedFiles(errno)) return lastError(file.shown);
+    if (fd < 0) {
+        FileError error = makeNamed(file, fd);
+        if (error) return error;
+    }
+    if (replaces && S_ISREG(replaced.st_mode) && !takeModeOf(fd, replaced)) {
+        FileError error = lastError(file.shown);
+        close(fd);
+        file.discard();
+        return error;
+    }
+    file.file = fdopen(fd, "w");
+    if (file.file == nullptr) {
+        FileError error = lastError(file.shown);
+        close(fd);
+        file.discard();
+        return error;
+    }
+    return {};
+}
+
+// No unnamed files here: a named one, made and locked while the folder is
+// locked, so that no other run takes it for a dead run's leftover. A
+// temporary that cannot be locked is given up: another run would remove it.
+FileError SafeFolder::makeNamed(PendingFile& file, int& fd) {
+    if (!lock()) return lastError(file.shown);
+    FileError failure;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.temporary = temporaryName(temporaryPrefix(file.finalName));
+        fd = openat(folder, file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) break;
+        failure = lastError(file.shown);
+        if (errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        file.temporary.clear();
+    } else if (flock(fd, LOCK_EX) != 0) {
+        failure = lastError(file.shown);
+        close(fd);
+        fd = -1;
+        file.discard();
+    }
+    unlock();
+    if (fd < 0) return failure;
+    return {};
+}
+
+FileError SafeFolder::finish(PendingFile& file) {
+    if (fflush(file.file) != 0 || fsync(fileno(file.file)) != 0) return lastError(file.shown);
+    return {};
+}
+
+bool SafeFolder::giveTemporaryName(PendingFile& file) {
+    if (!file.temporary.empty()) return true;
+    std::string link = "/proc/self/fd/" + std::to_string(fileno(file.file));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = temporaryName(temporaryPrefix(file.finalName));
+        if (linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            file.temporary = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+CommitError SafeFolder::commit(std::initializer_list<PendingFile*> files) {
+    CommitError result;
+    if (!lock()) {
+        result.failure = lastError((*files.begin())->shown);
+        for (PendingFile* file : files) file->discard();
+        return result;
+    }
+    removeDeadRunsNames(files);
+    // Every new file gets its name, and every file it replaces a second name,
+    // before the first rename: a rename that frees a file's data takes much
+    // longer than one that does not, and the renames are the only moment at
+    // which a kill can part the files. The second names also let a failed
+    // rename take back those before it. One file alone needs neither.
+    FileError& failure = result.failure;
+    const bool takesBack = files.size() > 1 && abilities.hardLinks;
+    std::vector<std::string> second;
+    for (PendingFile* file : files) {
+        second.emplace_back();
+        if (!giveTemporaryName(*file)) {
+            failure = lastError(file->shown);
+            break;
+        }
+        if (!takesBack) continue;
+        std::string candidate = temporaryName(temporaryPrefix(file->finalName));
+        if (linkat(folder, file->finalName.c_str(), folder, candidate.c_str(), 0) == 0) {
+            second.back() = candidate;
+        } else if (errno != ENOENT) {
+            failure = lastError(file->shown);
+            break;
+        }
+    }
+    size_t placed = 0;
+    for (PendingFile* file : files) {
+        if (failure) break;
+        if (renameat(folder, file->temporary.c_str(), folder, file->finalName.c_str()) != 0) {
+            failure = lastError(file->shown);
+            break;
+        }
+        file->temporary.clear();
+        ++placed;
+    }
+    if (failure) {
+        // Takes back what was put in place, last first: the file it replaced
+        // gets its name again, or the name goes where there was none. A
+        // replaced file that cannot get its name back keeps its second one.
+        for (size_t i = placed; i-- > 0;) {
+            const PendingFile& file = *files.begin()[i];
+            if (second[i].empty()) {
+                unlinkat(folder, file.finalName.c_str(), 0);
+            } else if (renameat(folder, second[i].c_str(), folder, file.finalName.c_str()) == 0) {
+                second[i].clear();
+            } else {
+                result.kept.push_back({file.shown, shownPath(second[i]), errno});
+                second[i].clear();
+            }
+        }
+    } else if (lockable && fsync(folder) != 0 && !cannotSyncFolders(errno)) {
+        failure = lastError(shownAs);
+        result.inPlace = true;
+    }
+    for (const std::string& name : second)
+        if (!name.empty()) unlinkat(folder, name.c_str(), 0);
+    for (PendingFile* file : files) file->discard();
+    unlock();
+    return result;
+}
+
+// Runs with the folder locked, when no live run is between naming a file and
+// putting it in place; a named file that a live run still writes is locked
+// by that run and left alone.
+void SafeFolder::removeDeadRunsNames(std::initializer_list<PendingFile*> files) {
+    if (!lockable) return;
+    removeUnlockedFiles(folder, [&](const char* entry) {
+        for (const PendingFile* file : files) {
+            const std::string prefix = temporaryPrefix(file->finalName);
+            if (std::strncmp(entry, prefix.c_str(), prefix.size()) == 0 && isTemporarySuffix(entry + prefix.size()))
+                return true;
+        }
+        return false;
+    });
+}
+
+FolderReadLock::FolderReadLock(const std::string& path) {
+    folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) (void)flock(folder, LOCK_SH);
+}
+
+FolderReadLock::~FolderReadLock() {
+    if (folder >= 0) close(folder);
+}

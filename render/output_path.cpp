@@ -1,0 +1,59 @@
+#include "output_path.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "links.h"
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+}  // namespace
+
+OutputPlace placeOf(const std::string& output) {
+    OutputPlace place;
+    const std::string notAPicture = ", not a picture file";
+    if (output.back() == '/') {
+        // The system looks such a name up as a folder.
+        struct stat status;
+        if (stat(output.c_str(), &status) == 0)
+            place.refusal = "is a folder" + notAPicture;
+        else if (errno == ENOENT)
+            place.refusal = "names a folder" + notAPicture;
+        else
+            place.error = errno;
+        return place;
+    }
+    LinkChain chain = followLinks(output);
+    const std::string through = chain.links > 0 ? "is a link to " : "is ";
+    switch (chain.end) {
+        case LinkChain::End::Loop:
+            place.refusal = "is a loop of links that never reaches a file";
+            return place;
+        case LinkChain::End::TooLong:
+            place.refusal = "is " + tooManyLinksWords(output);
+            return place;
+        case LinkChain::End::Failed:
+            place.error = chain.error;
+            return place;
+        case LinkChain::End::Name:
+            break;
+    }
+    struct stat status;
+    if (lstat(chain.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        place.refusal = through + kindOf(status.st_mode) + notAPicture;
+        return place;
+    }
+    size_t slash = chain.target.rfind('/');
+    place.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : chain.target.substr(0, slash);
+    place.name = slash == std::string::npos ? chain.target : chain.target.substr(slash + 1);
+    return place;
+}
