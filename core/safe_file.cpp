@@ -48,11 +48,13 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
 
 void PendingFile::take(PendingFile& other) {
     file = other.file;
+    held = other.held;
     folder = other.folder;
     finalName = std::move(other.finalName);
     temporary = std::move(other.temporary);
     shown = std::move(other.shown);
     other.file = nullptr;
+    other.held = -1;
     other.temporary.clear();
 }
 
@@ -62,6 +64,8 @@ void PendingFile::discard() {
     temporary.clear();
     if (file != nullptr) fclose(file);
     file = nullptr;
+    if (held >= 0) close(held);
+    held = -1;
 }
 
 SafeFolder::~SafeFolder() {
@@ -157,12 +161,17 @@ FileError SafeFolder::makeNamed(PendingFile& file, int& fd) {
 
 FileError SafeFolder::finish(PendingFile& file) {
     if (fflush(file.file) != 0 || fsync(fileno(file.file)) != 0) return lastError(file.shown);
+    file.held = dup(fileno(file.file));
+    if (file.held < 0) return lastError(file.shown);
+    int closed = fclose(file.file);
+    file.file = nullptr;
+    if (closed != 0) return lastError(file.shown);
     return {};
 }
 
 bool SafeFolder::giveTemporaryName(PendingFile& file) {
     if (!file.temporary.empty()) return true;
-    std::string link = "/proc/self/fd/" + std::to_string(fileno(file.file));
+    std::string link = "/proc/self/fd/" + std::to_string(file.held);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = temporaryName(temporaryPrefix(file.finalName));
         if (linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {

@@ -8,7 +8,9 @@
 //             hold unnamed files, a temporary name ".NAME.fernwickvale-tmp.
 //             XXXXXX" made under the folder's lock and locked (flock) by its
 //             run for as long as the file is open.
-//   finished  written out, flushed and synced to the disk.
+//   finished  written out, flushed and synced to the disk, and its stream
+//             closed (a file system may report a lost write only then); a
+//             copy of its descriptor keeps the file, and its lock, open.
 //   committed under the folder's lock: an unnamed file gets its temporary
 //             name (through /proc/self/fd), each file it replaces a second
 //             name of the same form, then the files are renamed to their
@@ -44,7 +46,7 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Open for writing while the file is pending; null otherwise.
+    // Open for writing until the file is finished; null otherwise.
     FILE* stream() const { return file; }
     // Its name in the folder once it is in place.
     const std::string& name() const { return finalName; }
@@ -60,6 +62,7 @@ private:
     void take(PendingFile& other);
 
     FILE* file = nullptr;
+    int held = -1;    // the file once its stream is closed
     int folder = -1;  // which the SafeFolder owns and outlives it
     std::string finalName, temporary, shown;
 };
@@ -112,7 +115,7 @@ public:
     // Fails when it cannot be made, when what stands at that name cannot be
     // looked at, or when it is a folder.
     FileError begin(const std::string& name, PendingFile& file);
-    // Writes out what the stream holds and makes it durable.
+    // Writes out what the stream holds, makes it durable and closes the stream.
     static FileError finish(PendingFile& file);
     // Puts the finished files in place in the order given, then syncs the
     // folder. When one cannot be put in place, those before it are taken

@@ -31,7 +31,8 @@ bool failParted(const CommitError& error) {
     std::string message = "Could not write \"" + error.failure.path + "\": " + error.failure.reason();
     for (const KeptFile& kept : error.kept)
         message += "; \"" + kept.path + "\" is already the new one and the one it replaced could not be put back (" +
-                   FileError{kept.error, kept.path}.reason() + "): that one is kept as \"" + kept.keptAs + "\"";
+                   FileError{kept.error, kept.path}.reason() + "): that one is kept as \"" + kept.keptAs +
+                   "\" until the next save";
     log(message, 2);
     return false;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,9 @@ enum class Mode { Unnamed, Named };
 // among those of the save.
 const char* const DEAD_RUNS_NAME = ".map.fernwickvale-tmp.dead01";
 
+// The modes of the old world's files, which the new files take.
+const mode_t SEED_MODE = 0640, MAP_MODE = 0604;
+
 // A folder holding the old world and a dead run's file, ready for a run.
 struct Folder {
     Scratch scratch;
@@ -81,10 +86,26 @@ struct Folder {
         scratch.installBundle();
         scratch.write("world/seed", OLD.seed);
         scratch.write("world/map", OLD.map);
+        EXPECT_EQ(chmod(scratch.at("world/seed").c_str(), SEED_MODE), 0);
+        EXPECT_EQ(chmod(scratch.at("world/map").c_str(), MAP_MODE), 0);
         scratch.write(std::string("world/") + DEAD_RUNS_NAME, "partial");
     }
     World world() const { return {scratch.read("world/seed"), scratch.read("world/map")}; }
+    // "seed MODE, map MODE" in octal.
+    std::string modes() const {
+        std::string text;
+        for (const char* name : {"seed", "map"}) {
+            struct stat status;
+            char mode[16] = "none";
+            if (stat(scratch.at(std::string("world/") + name).c_str(), &status) == 0)
+                snprintf(mode, sizeof mode, "%o", static_cast<unsigned>(status.st_mode & 07777));
+            text += std::string(text.empty() ? "" : ", ") + name + " " + mode;
+        }
+        return text;
+    }
 };
+
+const std::string OLD_MODES = "seed 640, map 604";
 
 // The faults that put the run in the mode, found in its clean trace.
 std::vector<Fault> modeFaults(Mode mode, const std::vector<SystemCall>& clean) {
@@ -100,9 +121,43 @@ std::vector<Fault> modeFaults(Mode mode, const std::vector<SystemCall>& clean) {
 
 struct Trace {
     std::vector<Fault> mode;
-    std::vector<SystemCall> calls;  // the whole clean run
-    size_t saveStart = 0;           // index of the call that opens world/
+    std::vector<SystemCall> calls;      // the whole clean run
+    std::vector<std::string> concerns;  // by call: the world file it concerns ("map", "seed" or "")
+    size_t saveStart = 0;               // index of the call that opens world/
+    size_t mapRename = 0;               // index of the rename that puts the map in place
 };
+
+std::vector<std::string> quotedIn(const std::string& line);
+int resultOf(const SystemCall& call);
+
+// Which world file each call concerns: the one it names (by its name or a
+// temporary one) or whose descriptor it uses; "" for the folder, the log, a
+// dead run's file and what concerns both files.
+std::vector<std::string> filesConcerned(const std::vector<SystemCall>& calls) {
+    std::vector<std::string> concerns;
+    std::map<int, std::string> fileOf;  // descriptors open on a world file being written
+    std::string lookedAt;               // the world file whose name the save looked at last
+    for (const SystemCall& call : calls) {
+        std::string file;
+        for (const std::string& name : quotedIn(call.line)) {
+            if (name == "map" || name.rfind(".map.fernwickvale-tmp.", 0) == 0) file = "map";
+            if (name == "seed" || name.rfind(".seed.fernwickvale-tmp.", 0) == 0) file = "seed";
+            if (name.rfind("/proc/self/fd/", 0) == 0) file = fileOf[std::stoi(name.substr(14))];
+        }
+        const int fd = descriptorOf(call);
+        if (file.empty() && fileOf.count(fd) != 0) file = fileOf[fd];
+        if (call.line.find(DEAD_RUNS_NAME) != std::string::npos) file = "";
+        const int result = resultOf(call);
+        if (call.name == "newfstatat" && !file.empty()) lookedAt = file;
+        if (call.name == "openat" && result >= 0 &&
+            (call.line.find("O_TMPFILE") != std::string::npos || call.line.find("O_CREAT") != std::string::npos))
+            fileOf[result] = file = file.empty() ? lookedAt : file;
+        if (call.name == "dup" && fileOf.count(fd) != 0) fileOf[result] = file;
+        if (call.name == "close") fileOf.erase(fd);
+        concerns.push_back(file);
+    }
+    return concerns;
+}
 
 Trace cleanTrace(Mode mode) {
     Trace trace;
@@ -118,6 +173,11 @@ Trace cleanTrace(Mode mode) {
              trace.calls[trace.saveStart].line.find("\"world\", O_RDONLY") != std::string::npos))
         ++trace.saveStart;
     EXPECT_LT(trace.saveStart, trace.calls.size()) << "no call opens world/";
+    trace.concerns = filesConcerned(trace.calls);
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i)
+        if (trace.calls[i].name.rfind("rename", 0) == 0 && trace.calls[i].line.find("\"map\")") != std::string::npos)
+            trace.mapRename = i;
+    EXPECT_GT(trace.mapRename, 0u) << "no call puts the map in place";
     return trace;
 }
 
@@ -167,16 +227,29 @@ int resultOf(const SystemCall& call) {
     return at == std::string::npos ? -1 : std::atoi(call.line.c_str() + at + 4);
 }
 
-// An ERROR line that names a world file and gives the reason.
-bool hasErrorLine(const std::string& output, const std::string& reason) {
-    const std::string start = "\x1b[31m\x1b[1mERROR[SERVER]: ";
-    for (size_t at = 0; at < output.size(); at = output.find('\n', at) + 1) {
-        std::string line = output.substr(at, output.find('\n', at) - at);
-        if (line.rfind(start, 0) == 0 &&
-            (line.find("\"world/map\"") != std::string::npos || line.find("\"world/seed\"") != std::string::npos) &&
-            line.find(": " + reason) != std::string::npos)
+// The ERROR lines of a run, without their colours.
+std::vector<std::string> errorLines(const std::string& output) {
+    const std::string start = "\x1b[31m\x1b[1mERROR[SERVER]: ", end = "\x1b[0m";
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(start, 0) == 0) found.push_back(line.substr(start.size(), line.size() - start.size() - end.size()));
+    return found;
+}
+
+// What the ERROR line of a failed save says happened, given what is in
+// world/ afterwards and the file the failed call concerned ("" for either).
+// The old world kept: the file that could not be written. The new one in
+// place: that world/ could not be flushed.
+bool saysWhatHappened(const std::string& line, bool oldWorldKept, const std::string& file, const std::string& reason) {
+    if (!oldWorldKept)
+        return line == "Could not make \"world/map\" and \"world/seed\" durable: the folder \"world\" could not be "
+                       "flushed: " + reason + "; the new world is in place, but a crash may lose it";
+    for (const char* name : {"map", "seed"}) {
+        if (!file.empty() && file != name) continue;
+        const std::string path = std::string("\"world/") + name + "\"";
+        if (line == "Could not write " + path + ": " + reason || line == "Could not open " + path + " for writing: " + reason)
             return true;
-        if (output.find('\n', at) == std::string::npos) break;
     }
     return false;
 }
@@ -196,9 +269,16 @@ bool onlyTidies(const SystemCall& call, const std::vector<std::string>& names) {
 // What a failure of some calls must give, whatever else the save does.
 enum class Expected { Either, OldWorldAndError, NewWorldAndError, NewWorld };
 
-Expected expectedAfter(const SystemCall& call, const std::string& error) {
+// beforeRenames: the call comes before the map's rename; file: the world
+// file it concerns.
+Expected expectedAfter(const SystemCall& call, const std::string& error, bool beforeRenames, const std::string& file) {
     // A group the user may not give is no failure: the file keeps the user's.
     if (call.name == "fchown" && error == "EPERM") return Expected::NewWorld;
+    // A file's stream closed (where a file system may report a lost write)
+    // or its descriptor kept for naming it, a name given (the new file's
+    // temporary one or the replaced file's second one): the save cannot go on.
+    if (beforeRenames && !file.empty() && (call.name == "close" || call.name == "dup" || call.name == "linkat"))
+        return Expected::OldWorldAndError;
     const std::vector<std::string> names = quotedIn(call.line);
     bool looksAtAWorldFile = call.name == "newfstatat" && isFolder(call) && !names.empty() &&
                              (names[0] == "map" || names[0] == "seed");
@@ -237,37 +317,46 @@ protected:
 };
 
 // What no failure shows: each file is flushed to the disk after its last
-// write and before it gets its final name, the names change only while
+// write, and its stream closed (where a file system may report a lost write
+// only then), before it gets its final name; the names change only while
 // world/ is locked, and world/ is flushed after the last of them.
 TEST_P(SaveFaults, EachFileIsDurableBeforeItsNameAndTheNamesChangeUnderTheFolderLock) {
     Trace trace = cleanTrace(GetParam());
-    std::map<std::string, int> descriptorOfName;
-    std::map<int, bool> durable;  // by descriptor: flushed since its last write
+    // Files are known by the paths that strace gives their descriptors,
+    // which an unnamed file keeps ("world/#123 (deleted)") until it is named.
+    std::map<int, std::string> pathOf;             // by descriptor, as last seen
+    std::map<std::string, std::string> fileNamed;  // the file a temporary name was given to
+    std::map<std::string, bool> durable;           // flushed since its last write
+    std::map<std::string, bool> closed;            // its stream closed since its last write
     bool locked = false, flushedSinceRename = true;
     std::set<std::string> placed;
     for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
         const SystemCall& call = trace.calls[i];
         const std::vector<std::string> names = quotedIn(call.line);
-        int fd = descriptorOf(call);
+        const std::string path = descriptorPath(call);
+        if (descriptorOf(call) >= 0) pathOf[descriptorOf(call)] = path;
+        if (call.name == "dup") pathOf[resultOf(call)] = path;
         if (call.name == "linkat" && names.size() == 2 && names[0].rfind("/proc/self/fd/", 0) == 0)
-            descriptorOfName[names[1]] = std::stoi(names[0].substr(14));
-        else if (call.name == "openat" && call.line.find("O_CREAT") != std::string::npos && !names.empty())
-            descriptorOfName[names[0]] = resultOf(call);
+            fileNamed[names[1]] = pathOf[std::stoi(names[0].substr(14))];
         else if (call.name == "write")
-            durable[fd] = false;
+            durable[path] = closed[path] = false;
+        else if (call.name == "close" && durable.count(path) != 0)
+            closed[path] = true;
         else if (call.name == "fsync" && isFolder(call))
             flushedSinceRename = true;
         else if (call.name == "fsync")
-            durable[fd] = true;
+            durable[path] = true;
         else if (call.name == "flock" && isFolder(call)) {
             bool unlocking = call.line.find("LOCK_UN") != std::string::npos;
             EXPECT_TRUE(!unlocking || flushedSinceRename) << "world/ unlocked before it was flushed: " << call.line;
             locked = !unlocking;
         } else if (call.name.rfind("rename", 0) == 0 && names.size() == 2 && (names[1] == "map" || names[1] == "seed")) {
             EXPECT_TRUE(locked) << "a name changed while world/ was not locked: " << call.line;
-            auto named = descriptorOfName.find(names[0]);
-            ASSERT_NE(named, descriptorOfName.end()) << "no file known by " << names[0];
-            EXPECT_TRUE(durable[named->second]) << "named before it was durable: " << call.line;
+            auto named = fileNamed.find(names[0]);
+            const std::string file = named != fileNamed.end() ? named->second : path + "/" + names[0];
+            ASSERT_NE(durable.count(file), 0u) << "no file written is known by " << names[0];
+            EXPECT_TRUE(durable[file]) << "named before it was durable: " << call.line;
+            EXPECT_TRUE(closed[file]) << "named before its stream was closed: " << call.line;
             placed.insert(names[1]);
             flushedSinceRename = false;
         }
@@ -293,21 +382,27 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
             ASSERT_TRUE(outcome.exitCode == 0 || outcome.exitCode == 1) << title << ": " << outcome.exitCode;
             World world = folder.world();
             EXPECT_TRUE(world == OLD || isNew(world)) << title << ": a parted or partial world";
-            Expected expected = expectedAfter(call, error);
+            Expected expected = expectedAfter(call, error, i < trace.mapRename, trace.concerns[i]);
             if (expected == Expected::OldWorldAndError) {
                 EXPECT_EQ(world, OLD) << title;
             } else if (expected != Expected::Either) {
                 EXPECT_TRUE(isNew(world)) << title;
             }
+            // The new files take the old ones' modes, whatever else failed.
+            EXPECT_EQ(folder.modes(), OLD_MODES) << title;
+            const std::vector<std::string> errors = errorLines(outcome.output);
             if (outcome.exitCode == 0) {
                 EXPECT_TRUE(expected == Expected::Either || expected == Expected::NewWorld)
                     << title << ": reported as a success";
                 EXPECT_TRUE(isNew(world)) << title << ": exit 0 without the new world";
+                EXPECT_TRUE(errors.empty()) << title << ": an ERROR line in a run that succeeded\n" << outcome.output;
             } else {
                 EXPECT_NE(expected, Expected::NewWorld) << title << ": reported as a failure";
                 std::string reason = strerror(errnoNamed(error));
-                EXPECT_TRUE(hasErrorLine(outcome.output, reason))
-                    << title << ": no ERROR line naming the file and the reason in\n"
+                EXPECT_TRUE(errors.size() == 1 &&
+                            saysWhatHappened(errors[0], world == OLD, trace.concerns[i], reason))
+                    << title << ": the ERROR line does not say what happened (" << (world == OLD ? "the old" : "a new")
+                    << " world, \"" << trace.concerns[i] << "\") in\n"
                     << outcome.output;
             }
             expectNextRunTidies(folder, title);
@@ -391,6 +486,46 @@ TEST_P(SaveFaults, AFailedSeedRenameTakesBackTheMapWhereThereWasNoOldPair) {
                 << title;
         }
     }
+}
+
+// The seed's rename fails after the map's, and so does the rename that
+// would put the old map back: the new map stands beside the old seed, the
+// old map stays under its second name, and the ERROR names both files and
+// says where the old map is. The next save replaces the parted world and
+// removes that name.
+TEST_P(SaveFaults, WhenTheMapCannotBeTakenBackTheOldOneIsKeptWhereTheErrorSays) {
+    Trace trace = cleanTrace(GetParam());
+    int seedRename = 0;
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i)
+        if (trace.calls[i].name == "renameat" && trace.calls[i].line.find("\"seed\")") != std::string::npos)
+            seedRename = trace.calls[i].occurrence;
+    ASSERT_GT(seedRename, 0);
+    Folder folder;
+    std::vector<Fault> faults = trace.mode;
+    // The seed's rename and the next one, which takes the map back.
+    faults.push_back({"renameat", std::to_string(seedRename) + ".." + std::to_string(seedRename + 1), "error=EIO"});
+    time_t before = time(nullptr);
+    Outcome outcome = runTraced({SERVER}, folder.scratch.path(), {}, faults).outcome;
+    time_t after = time(nullptr);
+    EXPECT_EQ(outcome.exitCode, 1);
+    World world = folder.world();
+    bool newMap = false;
+    for (time_t clock = before; clock <= after; ++clock)
+        newMap = newMap || world.map == worldOfSeed(std::to_string(static_cast<int>(clock))).map;
+    EXPECT_TRUE(world.seed == OLD.seed && newMap) << "not the new map beside the old seed";
+    std::string kept;
+    std::istringstream names(folder.scratch.listing("world"));
+    for (std::string name; std::getline(names, name);)
+        if (name.rfind(".map.fernwickvale-tmp.", 0) == 0 && name != DEAD_RUNS_NAME) kept = name;
+    ASSERT_FALSE(kept.empty()) << "the old map has no name left:\n" << folder.scratch.listing("world");
+    EXPECT_EQ(folder.scratch.read("world/" + kept), OLD.map);
+    const std::vector<std::string> errors = errorLines(outcome.output);
+    EXPECT_EQ(errors, std::vector<std::string>{"Could not write \"world/seed\": Input/output error; \"world/map\" is "
+                                               "already the new one and the one it replaced could not be put back "
+                                               "(Input/output error): that one is kept as \"world/" + kept +
+                                               "\" until the next save"})
+        << outcome.output;
+    expectNextRunTidies(folder, "after the kept map");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveFaults, ::testing::Values(Mode::Unnamed, Mode::Named),

@@ -221,11 +221,17 @@ TEST(WorldFiles, TemporaryNamesOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
 }
 
 // A player's choice of mode and group for the world files survives the
-// replacement; new files get the usual 0666 less the umask.
+// replacement, without set-id bits, which a data file has no use for; new
+// files get the usual 0666 less the umask. A group that the running user may
+// not give is refused by the system; the new file then keeps the user's own
+// group and still takes the mode. Root may give any group, so as root the
+// refused group is met by running the server as another user (nobody).
 TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
     // As root any group will do; otherwise one the user belongs to.
     gid_t group = 12345;
-    if (geteuid() != 0) {
+    if (!root) {
         gid_t groups[64];
         int count = getgroups(64, groups);
         group = getegid();
@@ -236,31 +242,48 @@ TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
         const char* title;
         mode_t seedMode, mapMode;  // 0: no file before the run
         mode_t expectedSeed, expectedMap;
+        bool refusedGroup;         // run as nobody, who is not in the files' group (needs root)
     } cases[] = {
-        {"private files", 0600, 0640, 0600, 0640},
-        {"no files before", 0, 0, 0644, 0644},
-        {"one file before", 0, 0604, 0644, 0604},
+        {"private files", 0600, 0640, 0600, 0640, false},
+        {"no files before", 0, 0, 0644, 0644, false},
+        {"one file before", 0, 0604, 0644, 0604, false},
+        {"set-id and sticky bits", 06755, 03640, 0755, 0640, false},
+        {"a group the user may not give", 0640, 0604, 0640, 0604, true},
     };
     for (const Case& c : cases) {
+        if (c.refusedGroup && !root) continue;
         Scratch scratch;
         scratch.installBundle();
+        // The other user needs to reach the folder and write world/.
+        uid_t owner = c.refusedGroup ? nobody : static_cast<uid_t>(-1);
+        if (c.refusedGroup) {
+            ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+            ASSERT_EQ(chown(scratch.at("world").c_str(), nobody, static_cast<gid_t>(-1)), 0);
+        }
         for (auto [name, mode] : {std::pair{"world/seed", c.seedMode}, std::pair{"world/map", c.mapMode}}) {
             if (mode == 0) continue;
             scratch.write(name, "old");
+            ASSERT_EQ(chown(scratch.at(name).c_str(), owner, group), 0) << strerror(errno);
             ASSERT_EQ(chmod(scratch.at(name).c_str(), mode), 0);
-            ASSERT_EQ(chown(scratch.at(name).c_str(), static_cast<uid_t>(-1), group), 0) << strerror(errno);
         }
-        Outcome outcome = run({"sh", "-c", "umask 022; exec \"$0\"", SERVER}, scratch.path(), frozenClock());
-        EXPECT_EQ(outcome.exitCode, 0) << c.title;
+        std::vector<std::string> command = {"sh", "-c", "umask 022; exec \"$0\"", SERVER};
+        // The clock library's shared state, made by the first process it is
+        // loaded into, would belong to root: the other user runs on the real clock.
+        if (c.refusedGroup)
+            command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+        Outcome outcome = run(command, scratch.path(), c.refusedGroup ? std::vector<std::string>{} : frozenClock());
+        EXPECT_EQ(outcome.exitCode, 0) << c.title << outcome.output;
         for (auto [name, before, expected] : {std::tuple{"world/seed", c.seedMode, c.expectedSeed},
                                               std::tuple{"world/map", c.mapMode, c.expectedMap}}) {
             struct stat status;
             ASSERT_EQ(stat(scratch.at(name).c_str(), &status), 0);
             EXPECT_EQ(status.st_mode & 07777, expected) << c.title << ": " << name;
-            EXPECT_EQ(status.st_gid, before == 0 ? getegid() : group) << c.title << ": " << name;
+            const gid_t ownGroup = c.refusedGroup ? nobody : getegid();
+            EXPECT_EQ(status.st_gid, before == 0 || c.refusedGroup ? ownGroup : group) << c.title << ": " << name;
         }
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
     }
+    if (!root) GTEST_SKIP() << "the other cases passed; a group the user may not give needs root to set up";
 }
 
 // Needs root to mount a small file system; skipped otherwise.
