@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,15 +261,20 @@ TEST(Render, ReplacesThePictureFileAtThePathOrTheOneALinkNames) {
 
 // What is not a picture file is refused, exit 1, and left as it was: a
 // device, a FIFO, a socket, a folder, a link to any of those, links that
-// never end. As root a device is exactly what must never be replaced.
+// never end. As root a device is exactly what must never be replaced; the
+// devices are then copies in the scratch folder (of /dev/null and
+// /dev/full), so that a renderer that replaced them would harm no other
+// program. Others cannot replace /dev's, so they meet those.
 TEST(Render, RefusesAPathThatIsNoPictureFile) {
+    const bool root = geteuid() == 0;
+    const std::string null = root ? "null" : "/dev/null", full = root ? "full" : "/dev/full";
     struct Case {
         std::string output;
-        std::string setup;  // "fifo", "socket", "folder", "link:TARGET", "chain:N", "loop", or ""
+        std::string setup;  // "fifo", "socket", "folder", "device:MINOR", "link:TARGET", "chain:N", "loop", or ""
         std::string says;
     } cases[] = {
-        {"/dev/null", "", "it is a device, not a picture file"},
-        {"/dev/full", "", "it is a device, not a picture file"},
+        {null, root ? "device:3" : "", "it is a device, not a picture file"},
+        {full, root ? "device:7" : "", "it is a device, not a picture file"},
         {".", "", "it is a folder, not a picture file"},
         {"world/", "", "it is a folder, not a picture file"},
         {"missing/", "", "it names a folder, not a picture file"},
@@ -276,7 +282,7 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         {"out.png", "socket", "it is a socket, not a picture file"},
         {"out.png", "folder", "it is a folder, not a picture file"},
         {"out.png", "link:world", "it is a link to a folder, not a picture file"},
-        {"out.png", "link:/dev/null", "it is a link to a device, not a picture file"},
+        {"out.png", "link:" + null, "it is a link to a device, not a picture file"},
         {"out.png", "loop", "it is a loop of links that never reaches a file"},
         {"out.png", "chain:60", "it is a chain of 60 links, more than the 40 that are followed"},
     };
@@ -291,7 +297,12 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
                           scratch.path()).exitCode, 0);
         } else if (c.setup == "folder") {
             scratch.makeDirectory(c.output);
+        } else if (c.setup.rfind("device:", 0) == 0) {
+            ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, std::stoi(c.setup.substr(7)))), 0) << strerror(errno);
         } else if (c.setup.rfind("link:", 0) == 0) {
+            if (c.setup == "link:null") {
+                ASSERT_EQ(mknod(scratch.at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            }
             ASSERT_EQ(symlink(c.setup.substr(5).c_str(), path.c_str()), 0);
         } else if (c.setup == "loop") {
             ASSERT_EQ(symlink("back.png", path.c_str()), 0);
