@@ -268,6 +268,11 @@ TEST(ModCheck, BrokenModListsGiveOneFindingPerCauseAtItsLineAndColumn) {
          {{list + "1:1: error: ", "\"mods/fernwickvlae\" does not exist", "did you mean \"fernwickvale\"?"},
           {list + "1:1: note: ", allFive}},
          1, ""},
+        {"two swaps of neighbours, as far as a short name may be", bundled + "tsoens\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"stones", "x #010203\n"}},
+         {{list + "2:1: error: ", "\"mods/tsoens\" does not exist; did you mean \"stones\"?"}}, 1, ""},
+        {"a short name two bytes away", bundled + "ab\n", {{"fernwickvale", BUNDLED_MOD}, {"abcd", "x #010203\n"}},
+         {{list + "2:1: error: ", "\"mods/ab\" does not exist; did you mean \"abcd\"?"}}, 1, ""},
         {"a name far from every file", bundled + "zzzzzzzzzz\n", {{"fernwickvale", BUNDLED_MOD}},
          {{list + "2:1: error: ", "\"mods/zzzzzzzzzz\" does not exist", "[mod-missing]"}}, 1, "did you mean"},
         {"a mod saved with an extension", bundled, {{"fernwickvale.txt", BUNDLED_MOD}},
@@ -315,13 +320,14 @@ TEST(ModCheck, BrokenModFileLinesGiveOneFindingPerCauseAtItsLineAndColumn) {
          {{mod + "6:1: warning: ", "mod files have no comments", "\"fernwickvale:my\" (id 6)", "[comment-line]"}},
          1, ""},
         {"colours that are not six digits", bundled,
-         {{"fernwickvale", BUNDLED_MOD + "a #3FA33\nb #8B5A\nc #FFFF2Z\nd #FFF\ne 0xFF0000\n"}},
+         {{"fernwickvale", BUNDLED_MOD + "a #3FA33\nb #8B5A\nc #FFFF2Z\nd #FFF\ne 0xFF0000\nf #3A7\n"}},
          {{mod + "6:3: error: ", "\"#3FA33\"", "red 3F, green A3, blue 03 (from \"3\")", "[bad-colour]"},
           {mod + "7:3: error: ", "red 8B, green 5A, blue keeps 03 from line 6"},
           {mod + "8:3: error: ", "blue 02 (from \"2Z\")"},
           {mod + "9:3: error: ", "\"#FFF\"", "write \"#FFFFFF\""},
-          {mod + "10:3: error: ", "\"0xFF0000\"", "write \"#FF0000\""}},
-         5, ""},
+          {mod + "10:3: error: ", "\"0xFF0000\"", "write \"#FF0000\""},
+          {mod + "11:3: error: ", "\"#3A7\"", "write \"#33AA77\""}},
+         6, ""},
         {"a first colour that converts nothing", bundled, {{"fernwickvale", "x #zzzzzz\n" + BUNDLED_MOD}},
          {{mod + "1:3: error: ", "red keeps 00, since no earlier line set it"}}, 1, "write"},
         {"text after the colour", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000;hot\r\n"}},
@@ -391,6 +397,24 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
           {AT + "game/mods: 12 more findings in this file are not shown"},
           {"modcheck: 0 errors, 720 warnings, 12 notes;"}},
          500, "mods/m10:1:"},
+        {"more files with findings not shown than are named", [] {
+             std::string list = "fernwickvale\n";
+             for (int i = 0; i < 10; ++i) list += "m" + std::to_string(i) + "\n";
+             for (int i = 0; i < 45; ++i) list += "k" + std::to_string(i) + "\n";
+             return list;
+         }(),
+         [&] {
+             std::vector<std::pair<std::string, std::string>> mods = {{"fernwickvale", BUNDLED_MOD}};
+             for (int i = 0; i < 10; ++i) mods.push_back({"m" + std::to_string(i), std::string(60, '\n')});
+             for (int i = 0; i < 45; ++i) mods.push_back({"k" + std::to_string(i), "\n\n"});
+             return mods;
+         }(),
+         // m0 to m9 and k0 to k39 are named; k40 to k44 (10 findings) and
+         // game/mods (a note for each of the 55 mods) are not.
+         {{AT + "mods/k39: 2 more findings in this file are not shown"},
+          {"modcheck: 65 more findings in other files are not shown"},
+          {"modcheck: 0 errors, 690 warnings, 55 notes;"}},
+         500, "mods/k40: "},
         {"a full registry past the findings shown", bundled,
          {{"fernwickvale", BUNDLED_MOD + std::string(60, '\n') + crowded}},
          {{mod + "1000:1: error: ", "registry is full", "[registry-full]"},
@@ -432,6 +456,71 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
           {mod + "1:13: warning: ", "\";sky\" after the colour"}},
          2, ""},
     });
+}
+
+// What readers of SARIF do with a log: node decodes every URI
+// (decodeURIComponent throws on what does not decode) and resolves it
+// against its base to a file path.
+const char* const NODE_CHECK = R"JS(
+const fs = require("fs"), url = require("url");
+for (const file of process.argv.slice(1)) {
+  const run = JSON.parse(fs.readFileSync(file, "utf8")).runs[0];
+  for (const result of run.results)
+    for (const place of [result.locations[0], ...(result.relatedLocations || [])]) {
+      const artifact = place.physicalLocation.artifactLocation;
+      const base = run.originalUriBaseIds[artifact.uriBaseId].uri;
+      decodeURIComponent(base);
+      decodeURIComponent(artifact.uri);
+      url.fileURLToPath(new URL(artifact.uri, base));
+    }
+}
+)JS";
+
+// The multitool's findings at levels that matter (its notes are advice of
+// style, such as rule ids made of digits).
+const char* const VALIDATION_PROBLEMS = R"PY(
+import json, sys
+for result in json.load(open(sys.argv[1]))["runs"][0]["results"]:
+    if result.get("level", "warning") in ("error", "warning"):
+        print(result["ruleId"], result["message"].get("text", result["message"].get("arguments")))
+)PY";
+
+TEST(ModCheck, SarifLogsPassTheMultitoolAndDecodeInNode) {
+    if (std::string(SARIF_MULTITOOL).empty())
+        GTEST_SKIP() << "the SARIF multitool is not installed: tools/setup test installs it into build/sarif-tools";
+    if (std::string(NODE_PATH).empty()) GTEST_SKIP() << "node is not installed";
+    const std::string bundled = "fernwickvale\n";
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> folders = {
+        {bundled, {{"fernwickvale", BUNDLED_MOD}}},
+        // Notes under findings, names that are not UTF-8 or not ASCII, a
+        // truncated sequence before a column, findings not shown.
+        {bundled + bundled + "h\xC3\xB6hle\ne\xFF\nc\x01" "d\n",
+         {{"fernwickvale", BUNDLED_MOD + "air #000000\n" + std::string(60, '\n')},
+          {"h\xC3\xB6hle", "h\xC3\xB6 #FFF\n"}, {"e\xFF", "\xFF\xE0\xA0 x #FFF\n"}, {"c\x01" "d", "x #FFF\n"}}},
+        {"-", {}},
+    };
+    Scratch logs;
+    std::vector<std::string> names;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        Scratch scratch;
+        writeFolder(scratch, folders[i].first, folders[i].second);
+        names.push_back(logs.at("log" + std::to_string(i) + ".sarif"));
+        logs.write("log" + std::to_string(i) + ".sarif", check(scratch, {"--format=sarif"}).output);
+    }
+    // The multitool reads its options only after the files.
+    std::vector<std::string> validate = {SARIF_MULTITOOL, "validate"};
+    validate.insert(validate.end(), names.begin(), names.end());
+    for (const char* option : {"-o", "validation.sarif", "--log", "ForceOverwrite"}) validate.push_back(option);
+    Outcome validated = run(withErrors(validate), logs.path());
+    ASSERT_EQ(validated.exitCode, 0) << validated.output;
+    Outcome problems = run(withErrors({"python3", "-c", VALIDATION_PROBLEMS, "validation.sarif"}), logs.path());
+    EXPECT_EQ(problems.exitCode, 0) << problems.output;
+    EXPECT_EQ(problems.output, "");
+
+    std::vector<std::string> decode = {NODE_PATH, "-e", NODE_CHECK};
+    decode.insert(decode.end(), names.begin(), names.end());
+    Outcome decoded = run(withErrors(decode), logs.path());
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.output;
 }
 
 TEST(ModCheck, MemoryAndOutputStayBoundedOnInputOfAnyLength) {
@@ -668,6 +757,31 @@ TEST(ModCheck, QuietShowsTheFindingsAlone) {
     ASSERT_EQ(lines.size(), 1u) << quiet.output;
     const std::string start = AT + "mods/fernwickvale:6:6: error: ";
     EXPECT_EQ(lines[0].compare(0, start.size(), start), 0) << quiet.output;
+
+    // Past the findings shown, the counts of the rest are findings too.
+    std::string list = "fernwickvale\n";
+    std::vector<std::pair<std::string, std::string>> mods = {{"fernwickvale", BUNDLED_MOD + std::string(60, '\n')}};
+    // Ten findings in five nodes each, so that the registry holds them all.
+    std::string fiveNodes;
+    for (int j = 1; j <= 5; ++j) fiveNodes += "n" + std::to_string(j) + "\x01 #FF\n";
+    for (int i = 0; i < 95; ++i) {
+        list += "k" + std::to_string(i) + "\n";
+        mods.push_back({"k" + std::to_string(i), fiveNodes});
+    }
+    Scratch many;
+    writeFolder(many, list, mods);
+    quiet = check(many, {"--quiet", "--exclude=nodes-not-placed"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    lines = linesOf(quiet.output);
+    ASSERT_EQ(lines.size(), 500u + 50u + 1u) << quiet.output;
+    // The fernwickvale mod and k0 to k44 show 500; 50 files are counted by
+    // name (the fernwickvale mod and k45 to k93), and k94 with the rest.
+    const std::string last = AT + "mods/k44:5:3: ";
+    EXPECT_EQ(lines[499].compare(0, last.size(), last), 0) << lines[499];
+    EXPECT_EQ(lines[500], AT + "mods/fernwickvale: 10 more findings in this file are not shown");
+    EXPECT_EQ(lines[501], AT + "mods/k45: 10 more findings in this file are not shown");
+    EXPECT_EQ(lines[549], AT + "mods/k93: 10 more findings in this file are not shown");
+    EXPECT_EQ(lines[550], "modcheck: 10 more findings in other files are not shown");
 }
 
 TEST(ModCheck, EveryRuleIsExplainedInTheHelpAndTheManualPage) {
