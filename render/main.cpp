@@ -41,7 +41,7 @@ TakenOutput takeStandardOutput() {
 
 // errno of the step that failed; 0 when the picture was written.
 int writeToStandardOutput(FILE* picture, const Frame& frame, const std::string& seed) {
-    int error = writePng(picture, frame, seed) ? 0 : lastError("").error;
+    int error = writePng(picture, frame, seed);
     if (fclose(picture) != 0 && error == 0) error = lastError("").error;
     return error;
 }
@@ -55,7 +55,7 @@ std::string writeToFile(const std::string& output, const Frame& frame, const std
     PendingFile file;
     FileError error = folder.open(place.folder, "", true);
     if (!error) error = folder.begin(place.name, file);
-    if (!error && !writePng(file.stream(), frame, seed)) error = lastError(output);
+    if (!error) error = {writePng(file.stream(), frame, seed), output};
     if (!error) error = SafeFolder::finish(file);
     if (!error) error = folder.commit({&file}).failure;
     return error ? error.reason() : "";

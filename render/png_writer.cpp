@@ -88,7 +88,7 @@ bool encode(png_structp png, png_infop info, Sink* sink, const Frame& frame, con
 
 }  // namespace
 
-bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
+int writePng(FILE* out, const Frame& frame, const std::string& seed) {
     const std::optional<Palette> palette = Palette::of(frame);
     std::vector<uint8_t> row(palette ? palette->rowBytes(frame.size()) : 0);
     Sink sink = {out, 0};
@@ -96,14 +96,11 @@ bool writePng(FILE* out, const Frame& frame, const std::string& seed) {
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        errno = ENOMEM;
-        return false;
+        return ENOMEM;
     }
     const bool encoded = encode(png, info, &sink, frame, palette ? &*palette : nullptr, row.data(), seed);
     png_destroy_write_struct(&png, &info);
-    if (!encoded) {
-        errno = sink.error != 0 ? sink.error : ENOMEM;
-        return false;
-    }
-    return fflush(out) == 0;
+    if (!encoded) return sink.error != 0 ? sink.error : ENOMEM;
+    if (fflush(out) != 0) return errno != 0 ? errno : EIO;
+    return 0;
 }

@@ -15,5 +15,6 @@ const int PNG_COMPRESSION_LEVEL = 6;
 // Writes the frame to out as a PNG: a palette of 1, 2, 4 or 8 bits a pixel
 // (the fewest that hold its colours) when it shows at most 256 colours, 8-bit
 // RGB otherwise; with the seed in a tEXt chunk "Seed" unless it is empty.
-// False, with errno set, when a write failed.
-bool writePng(FILE* out, const Frame& frame, const std::string& seed);
+// Yields 0, or the errno of the write that failed (ENOMEM when libpng ran
+// out of memory).
+int writePng(FILE* out, const Frame& frame, const std::string& seed);
