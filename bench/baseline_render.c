@@ -72,8 +72,11 @@ int main(void) {
     png_destroy_write_struct(&png, &info);
     char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    if (fflush(out) != 0 || linkat(AT_FDCWD, link, AT_FDCWD, "world/.map.png.baseln", AT_SYMLINK_FOLLOW) != 0 ||
-        fclose(out) != 0 || rename("world/.map.png.baseln", "world/map.png") != 0)
+    // Durable, as render's picture is: synced before its name, the folder after.
+    int folder = open("world", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fflush(out) != 0 || fsync(fd) != 0 ||
+        linkat(AT_FDCWD, link, AT_FDCWD, "world/.map.png.baseln", AT_SYMLINK_FOLLOW) != 0 || fclose(out) != 0 ||
+        rename("world/.map.png.baseln", "world/map.png") != 0 || folder < 0 || fsync(folder) != 0)
         return 1;
     return 0;
 }
