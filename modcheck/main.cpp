@@ -107,15 +107,9 @@ std::string readExcluded(const std::string& ids, CheckOptions& check) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!openStandardStreams()) return 2;
-    // A reader that closes the pipe early (modcheck | head) makes a write
-    // fail, as a full disk does, and modcheck says so and exits 2 rather than
-    // dying of the signal.
-    signal(SIGPIPE, SIG_IGN);
-    Options options;
+// Reads the arguments into options; returns -1 to go on, or the status to
+// end with (after --help or --version, or for a wrong invocation).
+int readArguments(int argc, char** argv, Options& options) {
     bool folderGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -155,22 +149,39 @@ int main(int argc, char** argv) {
     }
     if (folderGiven && chdir(options.folder.c_str()) != 0)
         return wrongInvocation("cannot enter the folder " + options.folder + ": " + strerror(errno));
+    return -1;
+}
+
+TextStyle textStyle(const Options& options) {
+    TextStyle style;
+    const char* term = getenv("TERM");
+    style.colour = options.colour == "always" ||
+                   (options.colour == "auto" && isatty(STDOUT_FILENO) && !environmentHas("NO_COLOR") &&
+                    !(term != nullptr && strcmp(term, "dumb") == 0));
+    const char* depth = getenv("COLORTERM");
+    style.swatches = style.colour && depth != nullptr && (strcmp(depth, "truecolor") == 0 || strcmp(depth, "24bit") == 0);
+    style.quiet = options.quiet;
+    return style;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!openStandardStreams()) return 2;
+    // A reader that closes the pipe early (modcheck | head) makes a write
+    // fail, as a full disk does, and modcheck says so and exits 2 rather than
+    // dying of the signal.
+    signal(SIGPIPE, SIG_IGN);
+    Options options;
+    const int status = readArguments(argc, argv, options);
+    if (status >= 0) return status;
 
     CheckResult result = checkGameFolder(options.check);
-    const std::string prefix = startedFrom(options.folder);
     if (options.format == "sarif") {
         char here[PATH_MAX];
         writeSarif(stdout, result, getcwd(here, sizeof here) != nullptr ? here : "", FERNWICKVALE_VERSION);
     } else {
-        TextStyle style;
-        const char* term = getenv("TERM");
-        style.colour = options.colour == "always" ||
-                       (options.colour == "auto" && isatty(STDOUT_FILENO) && !environmentHas("NO_COLOR") &&
-                        !(term != nullptr && strcmp(term, "dumb") == 0));
-        const char* depth = getenv("COLORTERM");
-        style.swatches = style.colour && depth != nullptr && (strcmp(depth, "truecolor") == 0 || strcmp(depth, "24bit") == 0);
-        style.quiet = options.quiet;
-        writeText(stdout, result, prefix, style);
+        writeText(stdout, result, startedFrom(options.folder), textStyle(options));
     }
     return written(result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0);
 }
