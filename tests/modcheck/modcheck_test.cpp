@@ -1,6 +1,7 @@
 // The mod checker run as a program on broken and clean game folders.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -569,6 +570,37 @@ TEST(ModCheck, MemoryAndOutputStayBoundedOnInputOfAnyLength) {
             EXPECT_NE(outcome.output.find(line), std::string::npos) << c.title << ": no " << line;
         EXPECT_LT(linesOf(outcome.output).size(), 1100u) << c.title;
     }
+}
+
+// Suggestions are drawn from the names in mods/, of which only the best
+// candidate of each finding shown is kept: a mods/ folder of 200,000 files
+// costs no more memory than one of a single file.
+TEST(ModCheck, MemoryDoesNotGrowWithTheFilesOfMods) {
+    auto name = [](int i) {
+        char number[16];
+        snprintf(number, sizeof number, "%06d", i);
+        return std::string(50, 'p') + number;
+    };
+    std::string list = "fernwickvale\n";
+    for (int i = 0; i < 10; ++i) list += name(i * 20000) + "q\n";
+    long peak[2] = {0, 0};
+    for (int huge = 0; huge < 2; ++huge) {
+        Scratch scratch;
+        writeFolder(scratch, list, {{"fernwickvale", BUNDLED_MOD}});
+        for (int i = 0; huge && i < 200000; ++i) {
+            int fd = open(scratch.at(FOLDER + "/mods/" + name(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+            ASSERT_GE(fd, 0);
+            close(fd);
+        }
+        Outcome outcome = measured(scratch, peak[huge]);
+        EXPECT_EQ(outcome.exitCode, 1);
+        if (huge) {
+            EXPECT_NE(outcome.output.find("; did you mean \"" + name(20000) + "\"?"), std::string::npos)
+                << outcome.output;
+        }
+    }
+    EXPECT_LT(peak[1] - peak[0], 4 * 1024) << "kilobytes: " << peak[0] << " beside one file, " << peak[1]
+                                            << " beside 200,000";
 }
 
 TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
