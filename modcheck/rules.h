@@ -58,6 +58,23 @@ constexpr bool everyRuleDeclaredOnceInOrder() {
 }
 static_assert(everyRuleDeclaredOnceInOrder(), "each rule of rule_list.h needs its own well-formed id and a summary");
 
+// An enumerator written into the enum by hand, past the list, would have no
+// row (ruleInfo would read past RULES). This switch is made from the list, so
+// such an enumerator is a case it misses, and the compiler refuses that here
+// whatever warnings the build asks for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr bool hasRow(Rule rule) {
+    switch (rule) {
+#define RULE(name, id, severity, summary) \
+    case Rule::name: return true;
+#include "rule_list.h"
+#undef RULE
+    }
+    return false;
+}
+#pragma GCC diagnostic pop
+
 }  // namespace rule_checks
 
 // The rule with this id, or nullptr.
