@@ -10,7 +10,7 @@ const page = {
   shown: MOD_LIST,       // the file in the editor
   capture: null,         // lines of standard output kept for the caller, not logged
   findings: [],
-  lastCheck: '',
+  logLines: [],          // the log as the programs wrote it, escape sequences and all
 };
 window.fernwickvale = page;  // for the tests and the curious
 
@@ -27,8 +27,11 @@ if (clock !== null && /^-?[0-9]+$/.test(clock)) {
 
 const SGR_CLASSES = { 1: 'bold', 31: 'red', 33: 'yellow' };
 
+// Lines come one at a time while a program runs and are shown together when
+// it ends: a run can log thousands.
+let unshown = document.createDocumentFragment();
+
 function appendLogLine(line) {
-  const log = $('log');
   const row = document.createElement('div');
   let classes = new Set();
   const pattern = /\x1b\[([0-9;]*)m/g;
@@ -50,7 +53,13 @@ function appendLogLine(line) {
   }
   // Any other escape sequence is not text to show.
   addText(line.slice(at).replace(/\x1b\[[0-9;?]*[A-Za-z]/g, ''));
-  log.appendChild(row);
+  unshown.appendChild(row);
+}
+
+function showLog() {
+  const log = $('log');
+  log.appendChild(unshown);
+  unshown = document.createDocumentFragment();
   log.scrollTop = log.scrollHeight;
 }
 
@@ -59,8 +68,12 @@ const EMULATION_NOTICE = /^WARNING: using emscripten GL/;
 
 function output(line) {
   if (EMULATION_NOTICE.test(line)) return;
-  if (page.capture !== null) page.capture.push(line);
-  else appendLogLine(line);
+  if (page.capture !== null) {
+    page.capture.push(line);
+  } else {
+    page.logLines.push(line);
+    appendLogLine(line);
+  }
 }
 
 // ---- the game folder
@@ -117,7 +130,11 @@ function writeGameFolder() {
 // ---- the programs
 
 function run(...commandLine) {
-  return page.module.ccall('runProgram', 'number', ['string'], [commandLine.join('\n')]);
+  try {
+    return page.module.ccall('runProgram', 'number', ['string'], [commandLine.join('\n')]);
+  } finally {
+    showLog();
+  }
 }
 
 function captured(...commandLine) {
@@ -300,6 +317,12 @@ function typed() {
     draw();
   }, 150);
 }
+
+// Takes these mods (path -> text) as the user's, as if typed in.
+page.useMods = (mods) => {
+  page.mods = { ...mods };
+  changed();
+};
 
 function renameFile(from, to) {
   page.mods[to] = page.mods[from];

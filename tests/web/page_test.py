@@ -1,0 +1,447 @@
+"""The web page in Debian's Chromium, driven by Selenium, against the native programs.
+
+Usage: page_test.py --site DIR --server PATH --render PATH --modcheck PATH [--screenshot PNG]
+Ends with a line 'web: N passed, N failed'; exits non-zero when a test failed.
+"""
+import argparse
+import glob
+import json
+import re
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tarfile
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "web"))
+import serve  # noqa: E402
+
+BUNDLED_MOD = open(os.path.join(ROOT, "bundle", "mods", "fernwickvale"), encoding="utf-8").read()
+BUNDLED = {"game/mods": "fernwickvale\n", "mods/fernwickvale": BUNDLED_MOD}
+CLOCK = 1700000000
+options = None  # the command line's
+
+
+def decode_png(data):
+    """(width, height, rows of RGB bytes) of an 8-bit RGB(A) or palette PNG, not interlaced."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, chunks, palette = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            chunks += body
+    assert interlace == 0 and (colour in (2, 6) and depth == 8 or colour == 3), (colour, depth)
+    bits = {2: 24, 6: 32, 3: depth}[colour]
+    stride, step = (width * bits + 7) // 8, max(1, bits // 8)
+    raw, rows, previous = zlib.decompress(chunks), [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up, corner = previous[i], previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                best = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
+                line[i] = (line[i] + best) & 255
+        previous = line
+        if colour == 3:
+            per_byte = 8 // depth
+            indexes = [(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
+                       for x in range(width)]
+            rows.append(bytes(c for i in indexes for c in palette[i]))
+        elif colour == 6:
+            rows.append(bytes(c for x in range(width) for c in line[x * 4:x * 4 + 3]))
+        else:
+            rows.append(bytes(line))
+    return width, height, rows
+
+
+def text_chunks(data):
+    found, at = {}, 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"tEXt":
+            key, _, value = data[at + 8:at + 8 + length].partition(b"\0")
+            found[key.decode()] = value.decode()
+        at += 12 + length
+    return found
+
+
+def game_folder(parent, mods):
+    """A game folder under parent with these files (path -> text), and an empty world/."""
+    folder = tempfile.mkdtemp(dir=parent)
+    for path in ["game", "mods", "world"]:
+        os.makedirs(os.path.join(folder, path), exist_ok=True)
+    for path, text in mods.items():
+        with open(os.path.join(folder, path), "wb") as file:
+            file.write(text.encode("utf-8", "surrogateescape"))
+    return folder
+
+
+# The clock library preloaded on its own: the faketime wrapper's shared
+# memory is not needed by a run without children.
+FAKETIME_LIBRARY = (glob.glob("/usr/lib/*/faketime/libfaketime.so.1") + ["libfaketime.so.1"])[0]
+
+
+def run_native(argv, folder, clock=None):
+    environment = {**os.environ, "TZ": "UTC"}
+    if clock is not None:
+        environment.update(LD_PRELOAD=FAKETIME_LIBRARY, FAKETIME="@" + time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(clock)))
+    for name in ["COLORTERM", "NO_COLOR"]:
+        environment.pop(name, None)
+    return subprocess.run(argv, cwd=folder, capture_output=True, env=environment, check=False)
+
+
+def lines_of(data):
+    return data.decode("utf-8", "surrogateescape").split("\n")[:-1]
+
+
+class Browser:
+    """One Chromium for the whole run, in a profile and temporary folder of its own, removed afterwards."""
+
+    def __init__(self):
+        self.work = tempfile.mkdtemp(prefix="fernwickvale-web-")
+        self.downloads = os.path.join(self.work, "downloads")
+        os.makedirs(self.downloads)
+        self.site = serve.serve(options.site, quiet=True)
+        threading.Thread(target=self.site.serve_forever, daemon=True).start()
+        self.origin = f"http://127.0.0.1:{self.site.server_address[1]}"
+        chrome = webdriver.ChromeOptions()
+        chrome.binary_location = "/usr/bin/chromium"
+        arguments = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                     f"--user-data-dir={self.work}/profile", "--force-device-scale-factor=1",
+                     "--window-size=1280,1600", "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--disable-default-apps"]
+        # Chromium's sandbox refuses to start as root.
+        if os.geteuid() == 0:
+            arguments.append("--no-sandbox")
+        for argument in arguments:
+            chrome.add_argument(argument)
+        chrome.add_experimental_option("prefs", {"download.default_directory": self.downloads,
+                                                 "download.prompt_for_download": False})
+        chrome.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        environment = {**os.environ, "TMPDIR": self.work}
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=environment), options=chrome)
+        self.requests = []
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            self.site.shutdown()
+            self.site.server_close()
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def collect_requests(self):
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            # Those of the page's documents: the browser's own pages ask for their own things.
+            if message["method"] == "Network.requestWillBeSent" and \
+                    message["params"].get("documentURL", "").startswith(self.origin + "/"):
+                self.requests.append(message["params"]["request"]["url"])
+
+    def open(self, query=f"?clock={CLOCK}", width=1280):
+        self.driver.set_window_size(width, 1600)
+        self.driver.get(self.origin + "/" + query)
+        self.wait_for("return document.body.dataset.ready === 'true'")
+        self.collect_requests()
+
+    def wait_for(self, script, seconds=20):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            value = self.driver.execute_script(script)
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError("the page never came to: " + script)
+
+    def js(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def world_file(self, name):
+        return self.js("const p = '/play/world/' + arguments[0];"
+                       "return fernwickvale.module.FS.analyzePath(p).exists ?"
+                       " fernwickvale.module.FS.readFile(p, {encoding: 'utf8'}) : null;", name)
+
+    def canvas_pixels(self):
+        return decode_png(self.driver.find_element(By.ID, "window").screenshot_as_png)
+
+    def console_errors(self):
+        return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+browser = None
+
+
+class PageTest(unittest.TestCase):
+    def assert_lines(self, shown, expected):
+        """Long lists of lines told by their first difference (difflib takes minutes on them)."""
+        for number, (a, b) in enumerate(zip(shown, expected)):
+            self.assertEqual(a, b, f"line {number + 1}")
+        self.assertEqual(len(shown), len(expected), "lines")
+
+    def setUp(self):
+        browser.console_errors()  # what an earlier test left is its own
+
+    def tearDown(self):
+        errors = browser.console_errors()
+        browser.js("localStorage.clear()")
+        self.assertEqual(errors, [], "the console shows errors")
+
+    def native_picture(self, mods, world):
+        folder = game_folder(browser.work, mods)
+        for name, text in world.items():
+            if text is not None:
+                with open(os.path.join(folder, "world", name), "w", encoding="utf-8") as file:
+                    file.write(text)
+        result = run_native([options.render, "picture.png"], folder)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        with open(os.path.join(folder, "picture.png"), "rb") as file:
+            return file.read()
+
+    def assert_canvas_shows(self, picture):
+        width, height, canvas = browser.canvas_pixels()
+        self.assertEqual((width, height), (750, 750))
+        _, _, expected = decode_png(picture)
+        rounding = {}
+        for y in range(750):
+            if canvas[y] == expected[y]:
+                continue
+            for i, (shown, meant) in enumerate(zip(canvas[y], expected[y])):
+                if shown != meant:
+                    rounding[(meant, shown)] = rounding.get((meant, shown), 0) + 1
+                    self.assertLessEqual(abs(shown - meant), 1, f"pixel {i // 3},{y}: {shown} for {meant}")
+        return rounding
+
+    def test_the_canvas_shows_renders_picture_of_the_world_under_the_windows_title(self):
+        browser.open()
+        self.assertEqual(browser.js("return document.getElementById('window-title').textContent"), "Fernwickvale")
+        self.assertEqual(browser.js("return document.title"), "Fernwickvale")
+        picture = self.native_picture(BUNDLED, {"seed": browser.world_file("seed"), "map": browser.world_file("map")})
+        rounding = self.assert_canvas_shows(picture)
+        print(f"\n  colour components that the browser's GL rounds otherwise than Mesa: {rounding or 'none'}",
+              file=sys.stderr)
+        text = browser.js("return document.getElementById('window').getAttribute('aria-label')")
+        self.assertEqual(text, f"The world with seed {CLOCK}: 1087 fernwickvale:air, 50 fernwickvale:grass, "
+                               "200 fernwickvale:dirt, 1079 fernwickvale:stone, 84 fernwickvale:bedrock.")
+        if options.screenshot:
+            browser.driver.set_window_size(1280, 1300)
+            browser.driver.save_screenshot(options.screenshot)
+
+    def test_a_clocks_world_is_the_native_servers_at_that_clock(self):
+        for clock in [CLOCK, 1234567890]:
+            with self.subTest(clock=clock):
+                browser.open(f"?clock={clock}")
+                native = game_folder(browser.work, BUNDLED)
+                result = run_native([options.server], native, clock)
+                self.assertEqual(result.returncode, 0)
+                for name in ["seed", "map"]:
+                    with open(os.path.join(native, "world", name), encoding="utf-8") as file:
+                        self.assertEqual(browser.world_file(name), file.read(), name)
+                self.assert_lines(browser.js("return fernwickvale.logLines")[:len(lines_of(result.stdout))],
+                                  lines_of(result.stdout))
+
+    def test_the_checkers_findings_are_the_command_lines(self):
+        long_word = "w" * 120
+        cases = {
+            "a typo in the list": {"game/mods": "fernwickvlae\n"},
+            "a mod saved with an extension": {"mods/fernwickvale": None, "mods/fernwickvale.txt": BUNDLED_MOD},
+            "CR LF line ends": {"game/mods": "fernwickvale\r\n"},
+            "a byte order mark and a trailing space": {"game/mods": "\ufefffernwickvale \n"},
+            "a mod listed twice and one without lines": {"game/mods": "fernwickvale\nfernwickvale\nempty\n",
+                                                         "mods/empty": ""},
+            "two spaces, a tab and a comment": {"mods/fernwickvale": BUNDLED_MOD + "lava  #FF0000\nx\t#000000\n# c\n"},
+            "colours that are not six digits": {"mods/fernwickvale": BUNDLED_MOD + "a #3FA33\nb #8B5A\nc #FFFF2Z\n"},
+            "a word over 99 bytes and text after the last line feed":
+                {"mods/fernwickvale": BUNDLED_MOD + long_word + " #010203\nlava #FF0000"},
+            "a generator node renamed": {"mods/fernwickvale": "aier #8EC8F0;sky" + BUNDLED_MOD[11:]},
+            "the generator's mod empty": {"mods/fernwickvale": ""},
+            "no mod list": {"game/mods": None},
+        }
+        browser.open()
+        for name, change in cases.items():
+            with self.subTest(name):
+                mods = {path: text for path, text in {**BUNDLED, **change}.items() if text is not None}
+                browser.js("fernwickvale.useMods(arguments[0])", mods)
+                shown = browser.js("return fernwickvale.findings.map((f) => f.line)")
+                folder = game_folder(browser.work, mods)
+                result = run_native([options.modcheck, "--quiet", "--color=never"], folder)
+                self.assertEqual(shown, lines_of(result.stdout))
+                self.assertNotEqual(shown, [])
+                items = browser.js("return [...document.querySelectorAll('#findings li')].map((i) => i.textContent)")
+                self.assertEqual(len(items), len(shown))
+                # Each finding shown by its parts: severity, place, message and rule.
+                for line, item in zip(lines_of(result.stdout), items):
+                    parts = re.fullmatch(r"(.*?):(\d+):(\d+): (error|warning|note): (.*?)( \[[a-z0-9-]+\])?", line)
+                    if parts is None:
+                        self.assertEqual(item, line)
+                        continue
+                    path, row, column, severity, message, rule = parts.groups()
+                    self.assertTrue(item.startswith(f"{severity}{path}:{row}:{column}{message}{(rule or '').strip()}"),
+                                    (item, line))
+
+    def test_a_broken_or_empty_mod_gives_black_cells_and_the_programs_warnings(self):
+        cases = {
+            "the generator's mod empty": {"mods/fernwickvale": ""},
+            "stone missing and grass's colour cut short":
+                {"mods/fernwickvale": BUNDLED_MOD.replace("grass #", "grass #0").replace("stone", "ston")},
+        }
+        browser.open()
+        for name, change in cases.items():
+            with self.subTest(name):
+                mods = {**BUNDLED, **change}
+                browser.js("fernwickvale.useMods(arguments[0]); fernwickvale.logLines = [];", mods)
+                browser.driver.find_element(By.ID, "new-world").click()
+                logged = browser.js("return fernwickvale.logLines")
+                native = game_folder(browser.work, mods)
+                server = run_native([options.server], native, CLOCK)
+                self.assert_lines(logged[:len(lines_of(server.stdout))], lines_of(server.stdout))
+                self.assertIn("\x1b[31mWARNING[SERVER]: Node fernwickvale:stone not found\x1b[0m", logged)
+                client = logged[len(lines_of(server.stdout)):]
+                starting = lines_of(server.stdout).index("[SERVER]: Starting\x1b[0m") + 1
+                expected = [line.replace("[SERVER]", "[CLIENT]") for line in lines_of(server.stdout)[:starting]]
+                self.assert_lines(client, expected + ["[CLIENT]: Loading Map\x1b[0m", "[CLIENT]: Starting Graphics\x1b[0m"])
+                picture = self.native_picture(mods, {"seed": str(CLOCK), "map": browser.world_file("map")})
+                self.assert_canvas_shows(picture)
+                _, _, rows = browser.canvas_pixels()
+                self.assertTrue(any(bytes(45) in row for row in rows), "no black cell")
+
+    def test_saved_picture_and_world_are_the_native_programs_and_an_opened_map_is_shown(self):
+        browser.open()
+        for name in os.listdir(browser.downloads):
+            os.remove(os.path.join(browser.downloads, name))
+        browser.driver.find_element(By.ID, "save-picture").click()
+        browser.driver.find_element(By.ID, "download-world").click()
+        picture_path = os.path.join(browser.downloads, f"fernwickvale-{CLOCK}.png")
+        world_path = os.path.join(browser.downloads, f"fernwickvale-world-{CLOCK}.tar")
+        end = time.monotonic() + 20
+        while not (os.path.exists(picture_path) and os.path.exists(world_path)) and time.monotonic() < end:
+            time.sleep(0.05)
+        with open(picture_path, "rb") as file:
+            picture = file.read()
+        native = self.native_picture(BUNDLED, {"seed": str(CLOCK), "map": browser.world_file("map")})
+        self.assertEqual(picture, native)
+        self.assertEqual(text_chunks(picture).get("Seed"), str(CLOCK))
+        with tarfile.open(world_path) as archive:
+            self.assertEqual(archive.getnames(), ["world/seed", "world/map"])
+            self.assertEqual(archive.extractfile("world/seed").read().decode(), str(CLOCK))
+            self.assertEqual(archive.extractfile("world/map").read().decode(), browser.world_file("map"))
+
+        # Another world's map, opened from a file, is drawn as the client draws it.
+        other = game_folder(browser.work, BUNDLED)
+        self.assertEqual(run_native([options.server], other, 1234567890).returncode, 0)
+        opened = os.path.join(other, "world", "map")
+        browser.driver.find_element(By.ID, "map-file").send_keys(opened)
+        with open(opened, encoding="utf-8") as file:
+            browser.wait_for(f"return fernwickvale.described && fernwickvale.module.FS.readFile('/play/world/map', "
+                             f"{{encoding: 'utf8'}}) === {repr(file.read())}")
+        self.assert_canvas_shows(self.native_picture(BUNDLED, {"map": browser.world_file("map")}))
+
+    def test_typing_checks_redraws_offers_a_fix_and_keeps_the_mods(self):
+        browser.open()
+        before = browser.canvas_pixels()[2]
+        editor = browser.driver.find_element(By.ID, "editor")
+        editor.send_keys(Keys.CONTROL, "a")
+        editor.send_keys("fernwickvlae\n")
+        browser.wait_for("return fernwickvale.findings.length > 0 && fernwickvale.mods['game/mods'] === 'fernwickvlae\\n'")
+        time.sleep(0.3)
+        self.assertTrue(any(bytes(45) in row for row in browser.canvas_pixels()[2]), "no black cell")
+        fix = browser.driver.find_element(By.CSS_SELECTOR, "#findings button")
+        self.assertEqual(fix.text, 'Write "fernwickvale"')
+        fix.click()
+        self.assertEqual(browser.js("return fernwickvale.findings.length"), 0)
+        self.assertEqual(browser.canvas_pixels()[2], before)
+
+        # A new mod file is kept between visits; the bundled mod can be put back.
+        browser.driver.find_element(By.ID, "new-name").send_keys("lava", Keys.ENTER)
+        browser.driver.find_element(By.ID, "editor").send_keys("rock #FF0000\n")
+        browser.wait_for("return fernwickvale.mods['mods/lava'] === 'rock #FF0000\\n'")
+        time.sleep(0.3)
+        browser.open()
+        self.assertEqual(browser.js("return fernwickvale.mods['mods/lava']"), "rock #FF0000\n")
+        browser.driver.find_element(By.ID, "bundled").click()
+        self.assertEqual(browser.js("return fernwickvale.mods"), BUNDLED)
+
+    def test_every_control_is_reached_by_keyboard_and_the_page_fits_400_and_1280_pixels(self):
+        for width in [400, 1280]:
+            with self.subTest(width=width):
+                browser.open(width=width)
+                overflow = browser.js("return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+                self.assertLessEqual(overflow, 0)
+                canvas = browser.js("return document.getElementById('window').getBoundingClientRect().width")
+                self.assertLessEqual(canvas, min(750, width))
+        reached = []
+        body = browser.driver.find_element(By.TAG_NAME, "body")
+        body.click()
+        for _ in range(30):
+            browser.driver.switch_to.active_element.send_keys(Keys.TAB)
+            reached.append(browser.js("return document.activeElement.id"))
+        for control in ["new-world", "save-picture", "download-world", "open-map", "file-choice", "editor",
+                        "new-name", "bundled"]:
+            self.assertIn(control, reached)
+
+    def test_the_page_asks_nothing_outside_its_own_site(self):
+        browser.open()
+        browser.driver.find_element(By.ID, "new-world").click()
+        browser.collect_requests()
+        self.assertTrue(browser.requests)
+        outside = [url for url in browser.requests
+                   if not url.startswith(browser.origin + "/") and not url.startswith(("data:", "blob:"))]
+        self.assertEqual(outside, [])
+
+
+def main():
+    global options, browser
+    parser = argparse.ArgumentParser()
+    for name in ["site", "server", "render", "modcheck"]:
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--screenshot")
+    parser.add_argument("tests", nargs="*", help="names of tests to run (all by default)")
+    options = parser.parse_args()
+    for name in ["site", "server", "render", "modcheck"]:
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+    try:
+        browser = Browser()
+    except WebDriverException as error:
+        print(f"web: Chromium did not start: {error}", file=sys.stderr)
+        print("web: 0 passed, 1 failed")
+        return 1
+    try:
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(PageTest)
+        if options.tests:
+            suite = unittest.TestSuite(t for t in suite if any(name in t.id() for name in options.tests))
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        browser.close()
+    failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
+    print(f"web: {result.testsRun - failed} passed, {failed} failed")
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
