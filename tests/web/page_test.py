@@ -19,11 +19,17 @@ import time
 import unittest
 import zlib
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError as error:
+    # Not a skip: without the driver the page goes untested, and that is a failure.
+    print(f"web: the browser driver is missing ({error}); tools/setup test installs python3-selenium", file=sys.stderr)
+    print("web: 0 passed, 1 failed")
+    sys.exit(1)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "web"))
@@ -32,6 +38,9 @@ import serve  # noqa: E402
 BUNDLED_MOD = open(os.path.join(ROOT, "bundle", "mods", "fernwickvale"), encoding="utf-8").read()
 BUNDLED = {"game/mods": "fernwickvale\n", "mods/fernwickvale": BUNDLED_MOD}
 CLOCK = 1700000000
+DOCS_PICTURE = os.path.join(ROOT, "docs", "web-page.png")
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
 options = None  # the command line's
 
 
@@ -79,6 +88,17 @@ def decode_png(data):
         else:
             rows.append(bytes(line))
     return width, height, rows
+
+
+def shows_at_some_place(picture, part):
+    """Whether the rows of part are those of picture at some one place (RGB rows, whole pixels)."""
+    for top in range(len(picture) - len(part) + 1):
+        at = picture[top].find(part[0])
+        while at >= 0:
+            if at % 3 == 0 and all(picture[top + y][at:at + len(row)] == row for y, row in enumerate(part)):
+                return True
+            at = picture[top].find(part[0], at + 1)
+    return False
 
 
 def text_chunks(data):
@@ -132,7 +152,7 @@ class Browser:
         threading.Thread(target=self.site.serve_forever, daemon=True).start()
         self.origin = f"http://127.0.0.1:{self.site.server_address[1]}"
         chrome = webdriver.ChromeOptions()
-        chrome.binary_location = "/usr/bin/chromium"
+        chrome.binary_location = CHROMIUM
         arguments = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                      f"--user-data-dir={self.work}/profile", "--force-device-scale-factor=1",
                      "--window-size=1280,1600", "--no-first-run", "--disable-background-networking",
@@ -146,7 +166,7 @@ class Browser:
                                                  "download.prompt_for_download": False})
         chrome.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
         environment = {**os.environ, "TMPDIR": self.work}
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=environment), options=chrome)
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=environment), options=chrome)
         self.requests = []
 
     def close(self):
@@ -249,9 +269,17 @@ class PageTest(unittest.TestCase):
         text = browser.js("return document.getElementById('window').getAttribute('aria-label')")
         self.assertEqual(text, f"The world with seed {CLOCK}: 1087 fernwickvale:air, 50 fernwickvale:grass, "
                                "200 fernwickvale:dirt, 1079 fernwickvale:stone, 84 fernwickvale:bedrock.")
+        # The README's picture of the page: made here with --screenshot (tools/screenshot --web-docs),
+        # checked otherwise. Wherever the layout put it, it shows this world as render draws it.
         if options.screenshot:
             browser.driver.set_window_size(1280, 1300)
             browser.driver.save_screenshot(options.screenshot)
+        with open(options.screenshot or DOCS_PICTURE, "rb") as file:
+            width, _, shot = decode_png(file.read())
+        self.assertEqual(width, 1280, "the page's picture is not of a 1280-pixel window")
+        _, _, expected = decode_png(picture)
+        self.assertTrue(shows_at_some_place(shot, expected),
+                        f"{DOCS_PICTURE} does not show the world of seed {CLOCK}: make it with tools/screenshot --web-docs")
 
     def test_a_clocks_world_is_the_native_servers_at_that_clock(self):
         for clock in [CLOCK, 1234567890]:
@@ -425,6 +453,13 @@ def main():
     options = parser.parse_args()
     for name in ["site", "server", "render", "modcheck"]:
         setattr(options, name, os.path.abspath(getattr(options, name)))
+    missing = [path for path in [CHROMIUM, CHROMEDRIVER] if not os.access(path, os.X_OK)]
+    if missing:
+        # Not a skip either: tools/setup test installs chromium and chromium-driver.
+        print(f"web: {' and '.join(missing)} missing; tools/setup test installs chromium and chromium-driver",
+              file=sys.stderr)
+        print("web: 0 passed, 1 failed")
+        return 1
     try:
         browser = Browser()
     except WebDriverException as error:
