@@ -17,6 +17,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 import zlib
 
 try:
@@ -25,6 +26,7 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import Select
 except ImportError as error:
     # Not a skip: without the driver the page goes untested, and that is a failure.
     print(f"web: the browser driver is missing ({error}); tools/setup test installs python3-selenium", file=sys.stderr)
@@ -350,6 +352,12 @@ class PageTest(unittest.TestCase):
                 server = run_native([options.server], native, CLOCK)
                 self.assert_lines(logged[:len(lines_of(server.stdout))], lines_of(server.stdout))
                 self.assertIn("\x1b[31mWARNING[SERVER]: Node fernwickvale:stone not found\x1b[0m", logged)
+                # Shown in its colour, without the escape sequences.
+                colour = browser.js("const s = [...document.querySelectorAll('#log span')].find((s) =>"
+                                    " s.textContent === 'WARNING[SERVER]: Node fernwickvale:stone not found');"
+                                    " return s ? getComputedStyle(s).color : 'not shown'")
+                self.assertEqual(colour, "rgb(255, 107, 96)", "the warning's colour")
+                self.assertNotIn("\x1b", browser.js("return document.getElementById('log').textContent"))
                 client = logged[len(lines_of(server.stdout)):]
                 starting = lines_of(server.stdout).index("[SERVER]: Starting\x1b[0m") + 1
                 expected = [line.replace("[SERVER]", "[CLIENT]") for line in lines_of(server.stdout)[:starting]]
@@ -412,6 +420,12 @@ class PageTest(unittest.TestCase):
         time.sleep(0.3)
         browser.open()
         self.assertEqual(browser.js("return fernwickvale.mods['mods/lava']"), "rock #FF0000\n")
+        # A removed one stays removed.
+        Select(browser.driver.find_element(By.ID, "file-choice")).select_by_value("mods/lava")
+        browser.driver.find_element(By.ID, "remove-file").click()
+        browser.open()
+        self.assertNotIn("mods/lava", browser.js("return fernwickvale.mods"))
+        browser.js("fernwickvale.useMods(arguments[0])", {**BUNDLED, "game/mods": "fernwickvlae\n"})
         browser.driver.find_element(By.ID, "bundled").click()
         self.assertEqual(browser.js("return fernwickvale.mods"), BUNDLED)
 
@@ -432,6 +446,21 @@ class PageTest(unittest.TestCase):
         for control in ["new-world", "save-picture", "download-world", "open-map", "file-choice", "editor",
                         "new-name", "bundled"]:
             self.assertIn(control, reached)
+
+    def test_the_site_is_served_on_this_machine_alone_at_the_printed_address(self):
+        server = subprocess.Popen([sys.executable, os.path.join(ROOT, "web", "serve.py"), options.site],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            address = re.search(r"http://127\.0\.0\.1:[0-9]+/", server.stdout.readline())
+            self.assertIsNotNone(address, "no address on 127.0.0.1 printed")
+            for name, kind in [("", "text/html"), ("fernwickvale.wasm", "application/wasm")]:
+                with urllib.request.urlopen(address.group(0) + name, timeout=10) as answer:
+                    self.assertEqual(answer.headers.get_content_type(), kind)
+                    with open(os.path.join(options.site, name or "index.html"), "rb") as file:
+                        self.assertEqual(answer.read(), file.read())
+        finally:
+            server.terminate()
+            server.wait()
 
     def test_the_page_asks_nothing_outside_its_own_site(self):
         browser.open()
