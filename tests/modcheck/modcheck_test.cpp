@@ -751,11 +751,13 @@ TEST(ModCheck, ColourOnlyWhereItIsWanted) {
     Scratch scratch;
     writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + "lava #FF00\n"}});
     const std::string red = "\x1b[1;31merror\x1b[0m", swatch = "\x1b[48;2;142;200;240m  \x1b[0m";
-    // On a terminal through script(1), which also sets standard input to one.
-    auto onTerminal = [&](const std::string& environment, const std::string& option = "") {
+    // On a terminal through script(1), which also sets standard input to one;
+    // a redirection gives standard output or standard error another kind of file.
+    auto onTerminal = [&](const std::string& environment, const std::string& option = "",
+                          const std::string& redirection = "") {
         return run({"sh", "-c",
                     "env -u COLORTERM -u NO_COLOR " + environment + " script -qec '" + MODCHECK + " " + option + " " + FOLDER +
-                        "' /dev/null"},
+                        redirection + "' /dev/null"},
                    scratch.path())
             .output;
     };
@@ -772,6 +774,13 @@ TEST(ModCheck, ColourOnlyWhereItIsWanted) {
         {"never on a terminal", onTerminal("TERM=xterm", "--color=never"), false, false},
         {"a dumb terminal", onTerminal("TERM=dumb"), false, false},
         {"a terminal and NO_COLOR", onTerminal("TERM=xterm NO_COLOR=1 COLORTERM=truecolor"), false, false},
+        // Colour follows standard output alone, whatever standard error and
+        // standard input are.
+        {"a pipe, errors on a terminal", onTerminal("TERM=xterm", "", " | cat"), false, false},
+        {"a file, errors on a terminal", (onTerminal("TERM=xterm", "", " >out.txt"), scratch.read("out.txt")), false, false},
+        {"a terminal, errors to a file", onTerminal("TERM=xterm", "", " 2>errors.txt"), true, false},
+        {"a terminal, errors to a pipe", onTerminal("TERM=xterm", "", " 2>&1 >/dev/tty | cat"), true, false},
+        {"a terminal, input from a file", onTerminal("TERM=xterm", "", " </dev/null"), true, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.output.find(red) != std::string::npos, c.colour) << c.title << "\n" << c.output;
