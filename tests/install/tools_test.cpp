@@ -14,7 +14,8 @@
 // (a window on a virtual display would never end), and looks for a display
 // before it installs, builds or writes anything.
 TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
-    const std::string world = std::string(BUNDLE_DIR) + "/world";
+    // The real bundle/, which tools/play plays in, not the tests' copy.
+    const std::string world = std::string(SOURCE_DIR) + "/bundle/world";
     struct stat before {};
     stat(world.c_str(), &before);
     const std::string listing = listingOf(world);
