@@ -1,10 +1,12 @@
 // The Debian packages that tools/package builds with dpkg-buildpackage: their
-// layout, what lintian and the AppStream and desktop entry validators say of
-// them, and that two builds of one commit at two paths give the same bytes.
+// layout, an upgrade, what lintian and the AppStream and desktop entry
+// validators say of them, and that two builds of one commit at two paths give
+// the same bytes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,9 +57,70 @@ std::string buildPackage(const std::string& source, const std::string& output, c
     return built.exitCode == 0 ? lastLine(built.output) : "";
 }
 
+// An upgrade as dpkg makes it, into a root of the test's own (dpkg --root, so
+// the system is left alone), from the package deb to a newer one made from it
+// whose bundled mods changed: the player's copy that was never changed is
+// replaced, a new mod is added, game/mods that the player changed is kept,
+// and removing the package keeps the player's folder.
+void expectAnUpgradeToKeepWhatThePlayerChanged(const Scratch& scratch, const std::string& deb,
+                                               const std::string& version) {
+    const std::string next = scratch.at("next"), shared = "usr/share/games/fernwickvale";
+    ASSERT_EQ(run({"dpkg-deb", "--raw-extract", deb, next}, "/").exitCode, 0);
+    const std::string colours = readFile(next + "/" + shared + "/mods/fernwickvale");
+    const std::string newMod = "air #102030" + colours.substr(colours.find('\n'));
+    scratch.write("next/" + shared + "/mods/fernwickvale", newMod);
+    scratch.write("next/" + shared + "/mods/extra", "leaf #00FF00\n");
+    scratch.write("next/" + shared + "/game/mods", "fernwickvale\nextra\n");
+    Outcome repacked = run(withErrors({"sh", "-c",
+                                       "cd \"$0\" && find usr -type f -exec md5sum {} + | sort -k 2 > DEBIAN/md5sums && "
+                                       "sed -i \"s/^Version: .*/Version: $1+1/\" DEBIAN/control && "
+                                       "dpkg-deb --root-owner-group --build . \"$2\"",
+                                       next, version, scratch.at("next.deb")}),
+                           "/");
+    ASSERT_EQ(repacked.exitCode, 0) << repacked.output;
+
+    const std::string root = scratch.at("upgraded");
+    for (const char* folder : {"upgraded/var/lib/dpkg/info", "upgraded/var/lib/dpkg/updates", "home"})
+        scratch.makeDirectory(folder);
+    scratch.write("upgraded/var/lib/dpkg/status", "");
+    auto dpkg = [&](const std::vector<std::string>& action) {
+        std::vector<std::string> argv = {"dpkg", "--root=" + root, "--force-not-root", "--force-depends", "--log=/dev/null"};
+        argv.insert(argv.end(), action.begin(), action.end());
+        return run(withErrors(argv), "/");
+    };
+    const std::vector<std::string> player = {"HOME=" + scratch.at("home"), "XDG_DATA_HOME="};
+    const std::string folder = scratch.at("home/.local/share/fernwickvale");
+    const std::vector<std::string> check = {"sh", root + "/usr/games/fernwickvale", "--check"};
+
+    Outcome installed = dpkg({"--install", deb});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    Outcome first = run(withErrors(check), "/", player);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    scratch.write("home/.local/share/fernwickvale/game/mods", "fernwickvale\nmine\n");
+
+    Outcome upgraded = dpkg({"--install", scratch.at("next.deb")});
+    ASSERT_EQ(upgraded.exitCode, 0) << upgraded.output;
+    const std::string said = run(withErrors(check), "/", player).output;
+    const std::string newVersion = "the game's version " + version;
+    for (const std::string& line :
+         {"fernwickvale: updated " + folder + "/mods/fernwickvale to " + newVersion + "\n",
+          "fernwickvale: added " + folder + "/mods/extra from " + newVersion + "\n",
+          "fernwickvale: kept your changed " + folder + "/game/mods; " + newVersion + " of it is " + root + "/" +
+              shared + "/game/mods\n"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "is not in:\n" << said;
+    EXPECT_EQ(readFile(folder + "/mods/fernwickvale"), newMod);
+    EXPECT_EQ(readFile(folder + "/game/mods"), "fernwickvale\nmine\n");
+
+    Outcome purged = dpkg({"--purge", "fernwickvale"});
+    ASSERT_EQ(purged.exitCode, 0) << purged.output;
+    EXPECT_NE(access((root + "/usr/games/fernwickvale").c_str(), F_OK), 0) << purged.output;
+    EXPECT_EQ(listingOf(folder), ".package-files\ngame\nmods\nworld\n");
+    EXPECT_EQ(readFile(folder + "/mods/fernwickvale"), newMod);
+}
+
 }  // namespace
 
-TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers) {
+TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesItsCheckers) {
     Scratch scratch;
     std::string log;
     const std::string deb = buildPackage(SOURCE_DIR, scratch.at("out"), "022", log);
@@ -108,6 +171,8 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesAndPassesItsCheckers
     const std::string guide = run({"gzip", "-dc", root + "/usr/share/doc/fernwickvale/mod-guide.md.gz"}, "/").output;
     for (const char* section : {"\n## Writing a mod\n", "\n## Checking a mod\n", "\n## File formats\n"})
         EXPECT_NE(guide.find(section), std::string::npos) << section << " is not in the guide:\n" << guide;
+
+    ASSERT_NO_FATAL_FAILURE(expectAnUpgradeToKeepWhatThePlayerChanged(scratch, deb, version));
 
     // A checker that is missing makes the test a skip that names it, never a pass.
     std::string missing;
@@ -174,4 +239,64 @@ TEST(Package, TwoClonesOfACommitBuiltAtTwoPathsGiveTheSameBytes) {
         EXPECT_TRUE(readFile(a) == readFile(b))
             << file << " differs:\n" << run(withErrors({"sh", "-c", "cmp -l \"$0\" \"$1\" | head", a, b}), "/").output;
     }
+}
+
+// piuparts, as Debian checks its packages, in a fresh Debian of this
+// machine's release: the package installs and purges cleanly, and it
+// upgrades from the previous version (the changelog's second entry, built
+// from the last commit that had it) and then purges cleanly.
+// It builds the previous version too and makes a fresh Debian (kept in the
+// build folder for later runs): about 5 minutes on 2 cores, which would take
+// the test command past its 8, so it runs when asked for.
+TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
+    const char* asked = getenv("FERNWICKVALE_PIUPARTS");
+    if (asked == nullptr || std::string(asked) != "1")
+        GTEST_SKIP() << "piuparts runs when asked for (FERNWICKVALE_PIUPARTS=1 bash tools/test): it takes about "
+                        "5 minutes on 2 cores";
+    if (geteuid() != 0) GTEST_SKIP() << "piuparts needs root: it makes and enters a chroot";
+    std::string missing;
+    for (const char* program : {"piuparts", "debootstrap", "dpkg-scanpackages"})
+        if (!installed(program)) missing += std::string(" ") + program;
+    if (!missing.empty()) GTEST_SKIP() << "not installed (tools/setup test installs them):" << missing;
+    const std::string changelog = std::string(SOURCE_DIR) + "/debian/changelog";
+    const std::string version = withoutLineFeed(run({"dpkg-parsechangelog", "-l", changelog, "-S", "Version"}, "/").output);
+    const std::string previous = withoutLineFeed(
+        run({"dpkg-parsechangelog", "-l", changelog, "--offset", "1", "--count", "1", "-S", "Version"}, "/").output);
+    ASSERT_FALSE(previous.empty()) << "debian/changelog has no previous version";
+    const std::string bump = withoutLineFeed(run({"git", "-C", SOURCE_DIR, "log", "-1", "--format=%H",
+                                                  "-Sfernwickvale (" + version + ")", "--", "debian/changelog"}, "/")
+                                                 .output);
+    if (bump.empty()) GTEST_SKIP() << SOURCE_DIR << " is no git checkout with the commit that made " << version;
+
+    Scratch scratch;
+    Outcome cloned = run(withErrors({"sh", "-c", "git clone -q --no-checkout \"$0\" \"$1\" && git -C \"$1\" checkout -q \"$2^\"",
+                                     SOURCE_DIR, scratch.at("previous"), bump}), "/");
+    ASSERT_EQ(cloned.exitCode, 0) << cloned.output;
+    std::string debs[2], logs[2];
+    std::thread old([&] { debs[0] = buildPackage(scratch.at("previous"), scratch.at("repository"), "022", logs[0]); });
+    debs[1] = buildPackage(SOURCE_DIR, scratch.at("out"), "022", logs[1]);
+    old.join();
+    ASSERT_FALSE(debs[0].empty()) << logs[0];
+    ASSERT_FALSE(debs[1].empty()) << logs[1];
+    ASSERT_NE(debs[0].find("_" + previous + "_"), std::string::npos) << debs[0];
+    // The previous version as an archive of its own, which piuparts upgrades from.
+    Outcome indexed = run({"sh", "-c", "cd \"$0\" && dpkg-scanpackages --multiversion . > Packages", scratch.at("repository")}, "/");
+    ASSERT_EQ(indexed.exitCode, 0) << indexed.output;
+
+    const std::string release =
+        withoutLineFeed(run({"sh", "-c", ". /etc/os-release && printf '%s\\n' \"$VERSION_CODENAME\""}, "/").output);
+    std::vector<std::string> argv = {"piuparts", "--distribution", release, "--mirror", "http://deb.debian.org/debian",
+                                     "--bindmount", scratch.at("repository"),
+                                     "--extra-repo", "deb [trusted=yes] file://" + scratch.at("repository") + " ./"};
+    if (access(PIUPARTS_BASE, F_OK) == 0) {
+        argv.insert(argv.end(), {"--basetgz", PIUPARTS_BASE});
+    } else {
+        argv.insert(argv.end(), {"--save", PIUPARTS_BASE});
+    }
+    argv.push_back(debs[1]);
+    Outcome checked = run(withErrors(argv), "/");
+    const std::string end = checked.output.substr(checked.output.size() > 6000 ? checked.output.size() - 6000 : 0);
+    EXPECT_EQ(checked.exitCode, 0) << end;
+    for (const char* passed : {"PASS: Installation and purging test.", "PASS: Installation, upgrade and purging tests."})
+        EXPECT_NE(checked.output.find(passed), std::string::npos) << passed << " is not in piuparts' log:\n" << end;
 }
