@@ -417,18 +417,6 @@ TEST_F(Installed, FindsItsProgramsThroughLinksAndByItsFirstLine) {
     }
 }
 
-// The launcher and the package's own test, as a POSIX shell reads them:
-// `kill -s 0`, not `kill -0`, and no other shell's extensions.
-TEST(Launcher, IsPlainPosixShell) {
-    const std::string launcher = std::string(BUILD_DIR) + "/packaging/fernwickvale";
-    Outcome checked = run(withErrors({"shellcheck", "-s", "sh", launcher}), "/");
-    EXPECT_EQ(checked.exitCode, 0) << checked.output;
-    if (run({"sh", "-c", "command -v checkbashisms"}, "/").exitCode != 0)
-        GTEST_SKIP() << "checkbashisms is not installed (tools/setup test installs devscripts)";
-    checked = run(withErrors({"checkbashisms", "--posix", launcher, std::string(SOURCE_DIR) + "/debian/tests/smoke"}), "/");
-    EXPECT_EQ(checked.exitCode, 0) << checked.output;
-}
-
 // --picture and --new need no display. --picture saves the world made last
 // as the window shows it, and makes one first where there is none.
 TEST_F(Installed, PictureAndNewWorkWithoutADisplay) {

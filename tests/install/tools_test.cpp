@@ -1,9 +1,12 @@
-// What the developer tools tell a user who cannot go on yet.
+// The developer tools: what they tell a user who cannot go on yet, how the
+// test command counts, and every shell script of the tree as the checkers of
+// its shell read it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,4 +77,54 @@ TEST(Tools, TheTestCommandCountsSkippedTestsApartWithTheirReasons) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     const std::string reason = "  skipped in build: Suite.NeedsRoot: needs root (mount: Operation not permitted)\n";
     EXPECT_EQ(outcome.output, reason + reason + "all: 2 passed, 2 failed, 2 skipped\n");
+}
+
+// Every shell script of the tree as its shell reads it: shellcheck, as the
+// shell its first line (or a sourced file's shellcheck directive) names, and
+// checkbashisms on those that any /bin/sh must run (`kill -s 0`, not
+// `kill -0`). The bash scripts say bash in their first line, where
+// checkbashisms has nothing to find.
+TEST(Tools, EveryShellScriptPassesShellcheckAndTheShScriptsCheckbashisms) {
+    const std::string root = SOURCE_DIR;
+    Outcome listed = run({"git", "-C", root, "ls-files"}, "/");
+    if (listed.exitCode != 0)
+        listed = run({"sh", "-c", "find . -path './build*' -prune -o -name .git -prune -o -type f -print | sed 's|^\\./||'"},
+                     root);
+    ASSERT_EQ(listed.exitCode, 0);
+    std::vector<std::string> sh, bash;
+    for (size_t start = 0, end; (end = listed.output.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string name = listed.output.substr(start, end - start);
+        const std::string head = readFile(root + "/" + name).substr(0, 200);
+        const std::string first = head.substr(0, head.find('\n'));
+        const bool sourced = name.size() > 3 && name.compare(name.size() - 3, 3, ".sh") == 0;
+        if (first == "#!/bin/sh" || (sourced && head.find("# shellcheck shell=sh\n") != std::string::npos))
+            sh.push_back(name);
+        else if (first == "#!/usr/bin/env bash" || first == "#!/bin/bash" ||
+                 (sourced && head.find("# shellcheck shell=bash\n") != std::string::npos))
+            bash.push_back(name);
+        else if (first.compare(0, 2, "#!") == 0 && first.find("sh") != std::string::npos)
+            ADD_FAILURE() << name << " starts with " << first << ", which this test does not know";
+        else if (sourced)
+            ADD_FAILURE() << name << " names no shell (# shellcheck shell=sh or bash)";
+    }
+    // The launcher, the installed package's test and the test command itself.
+    for (const char* known : {"packaging/fernwickvale.in", "debian/tests/smoke"})
+        EXPECT_NE(std::find(sh.begin(), sh.end(), known), sh.end()) << known << " is not checked as sh";
+    EXPECT_NE(std::find(bash.begin(), bash.end(), "tools/test"), bash.end()) << "tools/test is not checked as bash";
+
+    for (const std::vector<std::string>* scripts : {&sh, &bash}) {
+        const std::string shell = scripts == &sh ? "sh" : "bash";
+        for (const std::string& script : *scripts) {
+            // From the root, so that the scripts' `# shellcheck source=` paths resolve.
+            Outcome checked = run(withErrors({"shellcheck", "-x", "-s", shell, script}), root);
+            EXPECT_EQ(checked.exitCode, 0) << script << "\n" << checked.output;
+        }
+    }
+    if (run({"sh", "-c", "command -v checkbashisms"}, "/").exitCode != 0)
+        GTEST_SKIP() << "checkbashisms is not installed (tools/setup test installs devscripts)";
+    for (const std::string& script : sh) {
+        Outcome checked = run(withErrors({"checkbashisms", "--posix", script}), root);
+        EXPECT_EQ(checked.exitCode, 0) << script << "\n" << checked.output;
+        EXPECT_EQ(checked.output, "") << script;
+    }
 }
