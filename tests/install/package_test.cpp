@@ -285,7 +285,14 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
 
     const std::string release =
         withoutLineFeed(run({"sh", "-c", ". /etc/os-release && printf '%s\\n' \"$VERSION_CODENAME\""}, "/").output);
-    std::vector<std::string> argv = {"piuparts", "--distribution", release, "--mirror", "http://deb.debian.org/debian",
+    // The archive of this machine's release as its apt is set up (in either
+    // form of its lists): piuparts alone reads only the one-line form.
+    const std::string mirror = withoutLineFeed(
+        run({"sh", "-c", "apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' | "
+                         "awk -v release=\"$0\" '$1 == \"deb\" && $2 == release { print $3; exit }'", release}, "/")
+            .output);
+    ASSERT_FALSE(mirror.empty()) << "apt is set up with no archive of " << release;
+    std::vector<std::string> argv = {"piuparts", "--distribution", release, "--mirror", mirror,
                                      "--bindmount", scratch.at("repository"),
                                      "--extra-repo", "deb [trusted=yes] file://" + scratch.at("repository") + " ./"};
     if (access(PIUPARTS_BASE, F_OK) == 0) {
