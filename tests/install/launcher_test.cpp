@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -170,6 +171,11 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     EXPECT_EQ(readFile(data + "/world/map"), shown);
     EXPECT_EQ(readFile(data + "/world/seed"), seed);
 
+    // A world/ that the player deleted is made again, with a new world in it.
+    ASSERT_EQ(run({"rm", "-rf", data + "/world"}, "/").exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(expectTheWorldShown(display));
+    EXPECT_EQ(listingOf(data + "/world"), "map\nseed\n");
+
     // --check reads the player's folder.
     Outcome checked = run(launch({"--check"}), scratch.path(), player(display.name()));
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
@@ -262,6 +268,43 @@ TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
     EXPECT_NE(outcome.output.find("fernwickvale: the world could not be made in " + data + "/world (the ERROR"),
               std::string::npos)
         << outcome.output;
+}
+
+// A game folder whose world/ the player deleted: the launcher makes it again,
+// and a new world in it wherever it makes one; --show says there is none
+// yet; something else at its name is named and left alone.
+TEST_F(Installed, ADeletedWorldFolderIsMadeAgainOrNamed) {
+    DeadDisplay dead;
+    ASSERT_FALSE(dead.name().empty());
+    ASSERT_EQ(run(launch({"--new"}), scratch.path(), player(dead.name())).exitCode, 0);
+    struct Case {
+        const char* title;
+        std::vector<std::string> arguments;
+        const char* instead;  // what stands at world/'s name: "" for nothing
+        int status;
+        std::string words;
+    } cases[] = {
+        {"--new", {"--new"}, "", 0, "fernwickvale: made a new world in " + data + "/world\n"},
+        {"--show", {"--show"}, "", 1, "fernwickvale: there is no world yet in " + data + "/world: run fernwickvale"},
+        {"--check", {"--check"}, "", 0, "fernwickvale:air "},
+        {"a file at world/'s name", {"--new"}, "mine", 1,
+         "fernwickvale: " + data + "/world is not a folder: move it away and a new one is made\n"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run({"rm", "-rf", data + "/world"}, "/").exitCode, 0);
+        if (*c.instead) scratch.write("ho\\cme/.local/share/fernwickvale/world", c.instead);
+        Outcome outcome = run(withErrors(launch(c.arguments)), scratch.path(), player(dead.name()));
+        EXPECT_EQ(outcome.exitCode, c.status) << c.title << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.words), std::string::npos) << c.title << "\n" << outcome.output;
+        if (*c.instead) {
+            EXPECT_EQ(readFile(data + "/world"), c.instead) << c.title;
+        } else {
+            struct stat made {};
+            EXPECT_TRUE(stat((data + "/world").c_str(), &made) == 0 && S_ISDIR(made.st_mode)) << c.title;
+            const std::string expected = c.status == 0 && c.arguments[0] == "--new" ? "map\nseed\n" : "";
+            EXPECT_EQ(listingOf(data + "/world"), expected) << c.title << "\n" << outcome.output;
+        }
+    }
 }
 
 // Only an absolute folder is a place for the game folder; without one the
@@ -484,51 +527,90 @@ TEST_F(Installed, PictureAndNewWorkWithoutADisplay) {
     }
     EXPECT_EQ(headless({"--picture", "a.png", "b.png"}).exitCode, 2);
 
-    // A picture that render cannot write: its ERROR line, the launcher's word, no word of success.
-    Outcome failed = headless({"--picture", "missing/shot.png"});
-    EXPECT_EQ(failed.exitCode, 1) << failed.output;
-    EXPECT_NE(failed.output.find("ERROR[RENDER]: "), std::string::npos) << failed.output;
-    EXPECT_NE(failed.output.find("fernwickvale: the picture could not be saved (the ERROR line above says why)"),
-              std::string::npos)
-        << failed.output;
-    EXPECT_EQ(failed.output.find("saved the picture"), std::string::npos) << failed.output;
+    // A picture that cannot be saved: the ERROR line of the program that
+    // failed, the launcher's word, status 1, and no word of success.
+    struct Failure {
+        const char* title;
+        std::vector<std::string> arguments;
+        const char* before;  // run in the game folder first
+        std::string error, words;
+    } failures[] = {
+        {"a file in a missing folder", {"--picture", "missing/shot.png"}, "true", "ERROR[RENDER]: ",
+         "fernwickvale: the picture could not be saved (the ERROR line above says why)"},
+        {"a folder at world/map.png", {"--picture"}, "rm -f world/map.png && mkdir world/map.png",
+         "ERROR[RENDER]: Could not write \"world/map.png\": it is a folder",
+         "fernwickvale: the picture could not be saved (the ERROR line above says why)"},
+        {"no world, and none can be made", {"--picture", "shot.png"}, "rm -rf world && mkdir -p world/map",
+         "ERROR[SERVER]: Could not write \"world/map\"",
+         "fernwickvale: the world could not be made in " + data + "/world (the ERROR line above says why)"},
+    };
+    for (const Failure& f : failures) {
+        ASSERT_EQ(run({"sh", "-c", std::string(f.before) + " && rm -f \"$0\"", scratch.at("shot.png")}, data).exitCode, 0)
+            << f.title;
+        Outcome failed = headless(f.arguments);
+        EXPECT_EQ(failed.exitCode, 1) << f.title << "\n" << failed.output;
+        EXPECT_NE(failed.output.find(f.error), std::string::npos) << f.title << "\n" << failed.output;
+        EXPECT_NE(failed.output.find(f.words), std::string::npos) << f.title << "\n" << failed.output;
+        EXPECT_EQ(failed.output.find("saved the picture"), std::string::npos) << f.title << "\n" << failed.output;
+        EXPECT_EQ(failed.output.find("so made one"), std::string::npos) << f.title << "\n" << failed.output;
+        EXPECT_NE(access(scratch.at("shot.png").c_str(), F_OK), 0) << f.title;
+    }
 }
 
 // A newer game over an older one: what came from the package and was never
-// changed is brought up to the new version, what the player changed is kept,
-// and each is said once. A folder of version 1.0.0 kept no record of what it
-// was given, which was the bundle of then.
+// changed is brought up to the new version, what the player changed, removed
+// or made themselves is kept, and each is said once, with where the new
+// version lies. A folder of version 1.0.0 kept no record of what it was
+// given, which was the bundle of then.
 TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
+    // The package as first installed ships one mod more, which the player will remove.
+    scratch.write("prefix/share/games/fernwickvale/mods/old", "rock #555555\n");
     ASSERT_EQ(run(launch({"--check"}), scratch.path(), player("")).exitCode, 0);
+    ASSERT_EQ(readFile(data + "/mods/old"), "rock #555555\n");
     const std::string version = run(launch({"--version"}), scratch.path(), player("")).output;
     const std::string newVersion = "version " + version.substr(version.find(' ') + 1, version.size() - version.find(' ') - 2);
     const std::string shared = scratch.at("prefix/share/games/fernwickvale"), bundled = readFile(data + "/mods/fernwickvale");
-    const std::string mine = "fernwickvale\nmine\n", newMod = "air #102030\ngrass #3FA33F\ndirt #8B5A2B\nstone #7F7F7F\nbedrock #2A2A2E\n";
+    const std::string mine = "fernwickvale\ntheirs\n", newMod = "air #102030\ngrass #3FA33F\ndirt #8B5A2B\nstone #7F7F7F\nbedrock #2A2A2E\n";
     scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", mine);
+    ASSERT_EQ(unlink((data + "/mods/old").c_str()), 0);
+    scratch.write("ho\\cme/.local/share/fernwickvale/mods/theirs", "moss #113311\n");
+    // The newer package: every file changed, and two mods new.
     scratch.write("prefix/share/games/fernwickvale/game/mods", "fernwickvale\nnewer\n");
     scratch.write("prefix/share/games/fernwickvale/mods/fernwickvale", newMod);
+    scratch.write("prefix/share/games/fernwickvale/mods/old", "rock #666666\n");
     scratch.write("prefix/share/games/fernwickvale/mods/newer", "leaf #00FF00\n");
+    scratch.write("prefix/share/games/fernwickvale/mods/theirs", "moss #00AA00\n");
 
     Outcome upgraded = run(withErrors(launch({"--check"})), scratch.path(), player(""));
-    const std::string said = launcherLines(upgraded.output);
-    EXPECT_NE(said.find("fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion + "\n"),
-              std::string::npos)
-        << said;
-    EXPECT_NE(said.find("fernwickvale: added " + data + "/mods/newer from the game's " + newVersion + "\n"),
-              std::string::npos)
-        << said;
-    EXPECT_NE(said.find("fernwickvale: kept your changed " + data + "/game/mods; the game's " + newVersion +
-                        " of it is " + shared + "/game/mods\n"),
-              std::string::npos)
-        << said;
+    EXPECT_EQ(upgraded.exitCode, 0) << upgraded.output;
+    const std::string of = "; the game's " + newVersion + " of it is " + shared;
+    const std::vector<std::string> expected = {
+        "fernwickvale: added " + data + "/mods/newer from the game's " + newVersion,
+        "fernwickvale: kept your changed " + data + "/game/mods" + of + "/game/mods",
+        "fernwickvale: kept your own " + data + "/mods/theirs" + of + "/mods/theirs",
+        "fernwickvale: left out " + data + "/mods/old, which you removed" + of + "/mods/old",
+        "fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion,
+    };
+    // Sorted: they come in the order of the shared folder's listing, which differs between file systems.
+    std::vector<std::string> said;
+    const std::string lines = launcherLines(upgraded.output);
+    for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
+        said.push_back(lines.substr(start, end - start));
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(said, expected) << upgraded.output;
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod);
     EXPECT_EQ(readFile(data + "/mods/newer"), "leaf #00FF00\n");
+    EXPECT_EQ(readFile(data + "/mods/theirs"), "moss #113311\n");
+    EXPECT_NE(access((data + "/mods/old").c_str(), F_OK), 0);
     EXPECT_EQ(readFile(data + "/game/mods"), mine);
     Outcome again = run(withErrors(launch({"--check"})), scratch.path(), player(""));
     EXPECT_EQ(launcherLines(again.output), "") << again.output;
 
-    // A folder made by 1.0.0: its untouched mod is refreshed, the files equal to the new ones stay silent.
-    ASSERT_EQ(unlink((data + "/.package-files").c_str()), 0);
+    // A folder made by 1.0.0 (which had neither mods/old nor mods/theirs): its
+    // untouched mod is refreshed, the files equal to the new ones stay silent.
+    for (const std::string& file : {shared + "/mods/old", shared + "/mods/theirs", data + "/mods/theirs",
+                                    data + "/.package-files"})
+        ASSERT_EQ(unlink(file.c_str()), 0) << file;
     scratch.write("ho\\cme/.local/share/fernwickvale/mods/fernwickvale", bundled);
     scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", "fernwickvale\nnewer\n");
     Outcome old = run(withErrors(launch({"--check"})), scratch.path(), player(""));
