@@ -1,5 +1,6 @@
 // The Debian packages that tools/package builds with dpkg-buildpackage: their
-// layout, an upgrade, what lintian and the AppStream and desktop entry
+// layout, an upgrade, the story that the README and the man pages tell of
+// them, what lintian and the AppStream and desktop entry
 // validators say of them, and that two builds of one commit at two paths give
 // the same bytes.
 #include <gtest/gtest.h>
@@ -118,6 +119,90 @@ void expectAnUpgradeToKeepWhatThePlayerChanged(const Scratch& scratch, const std
     EXPECT_EQ(readFile(folder + "/mods/fernwickvale"), newMod);
 }
 
+// A text with each run of spaces and line ends as one space, as it reads.
+std::string flowed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || (!out.empty() && out.back() != ' ')) out += space ? ' ' : c;
+    }
+    return out;
+}
+
+// The README and the man pages tell the story of the package as it is built:
+// where each program lies and how its page says to run it, the
+// launcher's options, the names of the files the build makes, and that
+// removing the package keeps the players' folders (which the upgrade above
+// shows). The man pages as installed pass their checkers too.
+void expectTheDocumentsToTellThePackagesStory(const std::string& root, const std::string& files,
+                                              const std::string& version) {
+    const std::string readme = readFile(std::string(SOURCE_DIR) + "/README.md");
+    auto page = [&](const std::string& name) {
+        return run({"gzip", "-dc", root + "/usr/share/man/man6/" + name + ".6.gz"}, "/").output;
+    };
+    const std::string launcherPage = page("fernwickvale");
+    const std::string programs = "/usr/lib/games/fernwickvale", shared = "/usr/share/games/fernwickvale";
+    for (const std::string& folder : {std::string("/usr/games"), programs, shared}) {
+        EXPECT_NE(files.find(" ." + folder + "/"), std::string::npos) << folder << " is not in the package:\n" << files;
+        EXPECT_NE(readme.find("`" + folder + "`"), std::string::npos) << "the README does not name " << folder;
+        if (folder != "/usr/games") {
+            EXPECT_NE(launcherPage.find(".I " + folder + "\n"), std::string::npos) << "fernwickvale.6 does not name " << folder;
+        }
+    }
+    // Each program behind the launcher: in fernwickvale(6), and its own page
+    // (where it has one) gives the path to run it by.
+    const size_t entry = launcherPage.find(".I " + programs + "\n");
+    const std::string filesEntry =
+        entry == std::string::npos ? "" : launcherPage.substr(entry, launcherPage.find("\n.TP\n", entry) - entry);
+    for (size_t at = 0; (at = files.find("." + programs + "/", at)) != std::string::npos; ++at) {
+        const size_t start = at + programs.size() + 2;
+        const std::string program = files.substr(start, files.find('\n', start) - start);
+        if (program.empty()) continue;
+        EXPECT_TRUE(filesEntry.find("\n.B " + program + "\n") != std::string::npos ||
+                    filesEntry.find("\n.BR " + program + " ") != std::string::npos)
+            << program << " is not in fernwickvale.6 under " << programs << ":\n" << filesEntry;
+        if (access((root + "/usr/share/man/man6/" + program + ".6.gz").c_str(), F_OK) == 0) {
+            EXPECT_NE(page(program).find(programs + "/" + program), std::string::npos)
+                << program << ".6 does not say that it is " << programs << "/" << program;
+        }
+    }
+    // Every option that the launcher's help lists, in its page and (but for
+    // --help and --version) among the README's commands.
+    const std::string help = run({root + "/usr/games/fernwickvale", "--help"}, "/").output;
+    for (size_t at = 0; (at = help.find("\n  --", at)) != std::string::npos; ++at) {
+        const std::string option = help.substr(at + 3, help.find(' ', at + 3) - at - 3);
+        std::string escaped;
+        for (char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_TRUE(launcherPage.find(".B " + escaped + "\n") != std::string::npos ||
+                    launcherPage.find(".BR " + escaped + " ") != std::string::npos)
+            << option << " is not among fernwickvale.6's options";
+        if (option != "--help" && option != "--version") {
+            EXPECT_NE(readme.find("    fernwickvale " + option), std::string::npos)
+                << option << " is not among the README's commands";
+        }
+    }
+    // The files that the README names are those of this version.
+    for (const std::string& prefix : {std::string("fernwickvale_"), std::string("fernwickvale-dbgsym_")})
+        for (size_t at = 0; (at = readme.find(prefix, at)) != std::string::npos; ++at) {
+            const size_t start = at + prefix.size();
+            EXPECT_EQ(readme.substr(start, version.size() + 1), version + (readme[start + version.size()] == '.' ? "." : "_"))
+                << "the README names " << readme.substr(at, readme.find_first_of("`) \n", at) - at);
+        }
+    const std::string kept = "leaves every player's game folder as it is";
+    EXPECT_NE(flowed(readme).find(kept), std::string::npos) << "the README does not say what removing the package keeps";
+    EXPECT_NE(flowed(launcherPage).find(kept), std::string::npos) << "fernwickvale.6 does not say what removing the package keeps";
+
+    for (const char* name : {"fernwickvale", "modcheck", "render"}) {
+        const std::string installed = root + "/usr/share/man/man6/" + name + ".6.gz";
+        Outcome linted = run(withErrors({"sh", "-c", "gzip -dc \"$0\" | mandoc -Tlint", installed}), "/");
+        EXPECT_EQ(linted.exitCode, 0) << name << ".6 as installed:\n" << linted.output;
+        EXPECT_EQ(linted.output, "") << name << ".6 as installed";
+        Outcome shown = run({"sh", "-c", "man --warnings --local-file \"$0\" 2>&1 >/dev/null", installed}, "/",
+                            {"MANWIDTH=80", "LC_ALL=C.UTF-8", "MANPAGER=cat"});
+        EXPECT_EQ(shown.output, "") << name << ".6 as installed";
+    }
+}
+
 }  // namespace
 
 TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesItsCheckers) {
@@ -173,6 +258,7 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesIts
         EXPECT_NE(guide.find(section), std::string::npos) << section << " is not in the guide:\n" << guide;
 
     ASSERT_NO_FATAL_FAILURE(expectAnUpgradeToKeepWhatThePlayerChanged(scratch, deb, version));
+    expectTheDocumentsToTellThePackagesStory(root, files, version);
 
     // A checker that is missing makes the test a skip that names it, never a pass.
     std::string missing;
