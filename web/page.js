@@ -442,24 +442,36 @@ function connect() {
   });
 }
 
-Fernwickvale({
+// The window's GL context: a plain one, as the native window's.
+const WINDOW_CONTEXT = { antialias: false, depth: false, stencil: false, alpha: false };
+
+const loading = Fernwickvale({
   canvas: $('window'),
+  contextAttributes: WINDOW_CONTEXT,
   print: output,
   printErr: output,
   onWindowTitle: (title) => {
     document.title = title;
     $('window-title').textContent = title;
   },
-}).then((module) => {
+});
+// Making the context starts the browser's GPU side, the slowest step of the
+// first picture: it is done while the module downloads and compiles.
+$('window').getContext('webgl', WINDOW_CONTEXT);
+loading.then((module) => {
   page.module = module;
   module.FS.mkdir('/play');
   module.FS.mkdir('/play/world');
   page.mods = storedMods() || bundledMods();
   connect();
   showFileList();
-  writeGameFolder();
-  check();
+  // The world first, then the checker's findings: the picture is what a
+  // visitor waits for.
   newWorld();
+  check();
   page.ready = true;
   document.body.dataset.ready = 'true';
+  // The frame after the first drawing is the one that shows it: when it
+  // comes, in milliseconds from the navigation (for the benchmark).
+  requestAnimationFrame(() => { page.pictureAt = performance.now(); });
 });

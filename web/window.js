@@ -8,9 +8,13 @@ mergeInto(LibraryManager.library, {
 
   glutCreateWindow__deps: ['$Browser'],
   glutCreateWindow: function (title) {
+    // The page may have made the canvas's context already (it is slow to
+    // make, and made while the module compiles), with these attributes.
+    // Enabling every extension the context has, as the GL library would by
+    // default, costs a tenth of a second and the client uses none of them.
     if (!Module.ctx) {
       Module.ctx = Browser.createContext(Module['canvas'], true, true,
-                                         {antialias: false, depth: false, stencil: false, alpha: false});
+                                         Object.assign({enableExtensionsByDefault: false}, Module['contextAttributes']));
     }
     if (Module['onWindowTitle']) Module['onWindowTitle'](UTF8ToString(title));
     return Module.ctx ? 1 : 0;

@@ -146,7 +146,7 @@ def lines_of(data):
 class Browser:
     """One Chromium for the whole run, in a profile and temporary folder of its own, removed afterwards."""
 
-    def __init__(self):
+    def __init__(self, log_requests=True):
         self.work = tempfile.mkdtemp(prefix="fernwickvale-web-")
         self.downloads = os.path.join(self.work, "downloads")
         os.makedirs(self.downloads)
@@ -166,7 +166,8 @@ class Browser:
             chrome.add_argument(argument)
         chrome.add_experimental_option("prefs", {"download.default_directory": self.downloads,
                                                  "download.prompt_for_download": False})
-        chrome.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        # The request log is the tests'; the benchmark times the page without it.
+        chrome.set_capability("goog:loggingPrefs", {"browser": "ALL", **({"performance": "ALL"} if log_requests else {})})
         environment = {**os.environ, "TMPDIR": self.work}
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=environment), options=chrome)
         self.requests = []
