@@ -85,8 +85,6 @@ std::string cutShortReason(int error) {
     return strerror(error);
 }
 
-std::string cutShortReason(FILE* stream) { return cutShortReason(readEndError(stream)); }
-
 void warnIfCutShort(int error, const std::string& path) {
     std::string reason = cutShortReason(error);
     if (!reason.empty()) log("Could not read \"" + path + "\" to its end: " + reason, 1);

@@ -47,12 +47,11 @@ InputStream openInput(const std::string& path);
 
 // The error of the read that has just reached the stream's end: errno when
 // that end was a failed read (a file that would wait for more input, or an
-// I/O error), 0 when it was the end of the file. Call it at that read.
+// I/O error), 0 when it was the end of the file. Call it at once after that
+// read, before any other call can change errno, and pass on the value.
 int readEndError(FILE* stream);
 
 // One WARNING for a read of path that such an error cut short; nothing for 0.
 void warnIfCutShort(int error, const std::string& path);
 // The reason of such an end, "" for 0.
 std::string cutShortReason(int error);
-// The same, taken from the stream's read that has just ended.
-std::string cutShortReason(FILE* stream);

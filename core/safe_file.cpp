@@ -18,12 +18,15 @@ const size_t LONGEST_BASE = 200;
 
 std::string temporaryPrefix(const std::string& name) { return "." + name.substr(0, LONGEST_BASE) + TEMPORARY_MARK; }
 
-// Gives a new file the permission bits and the group of the file it replaces.
-// A group the user may not give is no error: the file keeps the user's own.
-// Set-id and sticky bits are not taken: a data file has no use for them.
-bool takeModeOf(int fd, const struct stat& replaced) {
-    if (fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return false;
-    return fchmod(fd, replaced.st_mode & 0777) == 0;
+// Gives a new file the permission bits and the group of the file it replaces;
+// 0, or the errno of the call that failed. A group the user may not give is
+// no error: the file keeps the user's own. Set-id and sticky bits are never
+// taken: a data file has no use for them, and a set-group-id bit on a file
+// that could not take the group would hand its program another group.
+int takeModeOf(int fd, const struct stat& replaced) {
+    if (fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return errno;
+    if (fchmod(fd, replaced.st_mode & 0777) != 0) return errno;
+    return 0;
 }
 
 // How a file system says that it cannot make unnamed files: a kernel without
@@ -117,11 +120,13 @@ FileError SafeFolder::begin(const std::string& name, PendingFile& file) {
         FileError error = makeNamed(file, fd);
         if (error) return error;
     }
-    if (replaces && S_ISREG(replaced.st_mode) && !takeModeOf(fd, replaced)) {
-        FileError error = lastError(file.shown);
-        close(fd);
-        file.discard();
-        return error;
+    if (replaces && S_ISREG(replaced.st_mode)) {
+        const FileError error = {takeModeOf(fd, replaced), file.shown};
+        if (error) {
+            close(fd);
+            file.discard();
+            return error;
+        }
     }
     file.file = fdopen(fd, "w");
     if (file.file == nullptr) {
@@ -144,7 +149,7 @@ FileError SafeFolder::makeNamed(PendingFile& file, int& fd) {
         fd = openat(folder, file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) break;
         failure = lastError(file.shown);
-        if (errno != EEXIST) break;
+        if (failure.error != EEXIST) break;
     }
     if (fd < 0) {
         file.temporary.clear();
@@ -169,18 +174,20 @@ FileError SafeFolder::finish(PendingFile& file) {
     return {};
 }
 
-bool SafeFolder::giveTemporaryName(PendingFile& file) {
-    if (!file.temporary.empty()) return true;
+FileError SafeFolder::giveTemporaryName(PendingFile& file) {
+    if (!file.temporary.empty()) return {};
     std::string link = "/proc/self/fd/" + std::to_string(file.held);
+    FileError failure;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = temporaryName(temporaryPrefix(file.finalName));
         if (linkat(AT_FDCWD, link.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             file.temporary = candidate;
-            return true;
+            return {};
         }
-        if (errno != EEXIST) return false;
+        failure = lastError(file.shown);
+        if (failure.error != EEXIST) break;
     }
-    return false;
+    return failure;
 }
 
 CommitError SafeFolder::commit(std::initializer_list<PendingFile*> files) {
@@ -201,10 +208,8 @@ CommitError SafeFolder::commit(std::initializer_list<PendingFile*> files) {
     std::vector<std::string> second;
     for (PendingFile* file : files) {
         second.emplace_back();
-        if (!giveTemporaryName(*file)) {
-            failure = lastError(file->shown);
-            break;
-        }
+        failure = giveTemporaryName(*file);
+        if (failure) break;
         if (!takesBack) continue;
         std::string candidate = temporaryName(temporaryPrefix(file->finalName));
         if (linkat(folder, file->finalName.c_str(), folder, candidate.c_str(), 0) == 0) {
@@ -235,7 +240,8 @@ CommitError SafeFolder::commit(std::initializer_list<PendingFile*> files) {
             } else if (renameat(folder, second[i].c_str(), folder, file.finalName.c_str()) == 0) {
                 second[i].clear();
             } else {
-                result.kept.push_back({file.shown, shownPath(second[i]), errno});
+                const int error = errno;
+                result.kept.push_back({file.shown, shownPath(second[i]), error});
                 second[i].clear();
             }
         }

@@ -127,7 +127,7 @@ private:
     bool lock();
     void unlock();
     FileError makeNamed(PendingFile& file, int& fd);
-    bool giveTemporaryName(PendingFile& file);
+    FileError giveTemporaryName(PendingFile& file);
     void removeDeadRunsNames(std::initializer_list<PendingFile*> files);
     std::string shownPath(const std::string& name) const;
 

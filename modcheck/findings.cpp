@@ -67,8 +67,8 @@ void addNote(CheckResult& result, int finding, Note note) {
 
 int column(size_t bytes) { return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes); }
 
-int reportCutShort(FileFindings& report, FILE* file, int line, bool& stopped) {
-    std::string reason = cutShortReason(file);
+int reportCutShort(FileFindings& report, int readError, int line, bool& stopped) {
+    std::string reason = cutShortReason(readError);
     stopped = !reason.empty();
     if (!stopped) return -1;
     return report.add(Rule::readStopped, line, 1,

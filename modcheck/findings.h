@@ -49,7 +49,8 @@ void addNote(CheckResult& result, int finding, Note note);
 // The column of a finding from a count of bytes, within what an int holds.
 int column(size_t bytes);
 
-// Call right after the read that ended: a file whose read failed (one that
-// would wait for more input, or an I/O error) is read only up to there.
-// Returns the finding's index, or -1; whether it stopped, through stopped.
-int reportCutShort(FileFindings& report, FILE* file, int line, bool& stopped);
+// A file whose read failed with readError (the error its reader took at the
+// read that ended it: one that would wait for more input, or an I/O error) is
+// read only up to there; 0 is its end. Returns the finding's index, or -1;
+// whether it stopped, through stopped.
+int reportCutShort(FileFindings& report, int readError, int line, bool& stopped);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "input.h"
+#include "links.h"
 #include "mods.h"
 #include "node.h"
 #include "text.h"
@@ -29,7 +30,8 @@ std::string notAFile(const std::string& path, const InputOpening& opening) {
         return "is a link to " + quoted(std::string_view(target, length > 0 ? length : 0)) + ", which does not exist";
     }
     if (opening.error == ENOENT) return "does not exist";
-    if (opening.error == ELOOP) return "is a loop of links that never reaches a file";
+    // A loop and a chain that is only longer than the system follows fail alike.
+    if (opening.error == ELOOP) return "is " + tooManyLinksWords(path);
     return std::string("cannot be read (") + strerror(opening.error) + ")";
 }
 
@@ -60,7 +62,7 @@ void ModListChecker::run() {
         UnendedText unended =
             readModList(list.file.get(), [&](const ModListLine& line) { checkLine(report, line); });
         bool stopped = false;
-        int cutShort = reportCutShort(report, list.file.get(), result.listedMods + 1, stopped);
+        int cutShort = reportCutShort(report, unended.readError, result.listedMods + 1, stopped);
         if (stopped) {
             placed.listed(GENERATOR_MOD, result.listedMods + 1, cutShort, false);
         } else if (unended.length > 0) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "check.h"
+#include "output_stream.h"
 #include "report.h"
 #include "rules.h"
 #include "sarif.h"
@@ -67,10 +68,12 @@ bool environmentHas(const char* name) {
 }
 
 // The status, unless the output could not be written in full (a full disk,
-// a closed pipe): then that is said, and the status is 2.
-int written(int status) {
-    if (fflush(stdout) == 0 && !ferror(stdout)) return status;
-    fprintf(stderr, "modcheck: cannot write the output: %s\n", strerror(errno));
+// a closed pipe): then that is said, with the failed write's reason, and the
+// status is 2.
+int written(OutputStream& output, int status) {
+    const int error = output.finish();
+    if (error == 0) return status;
+    fprintf(stderr, "modcheck: cannot write the output: %s\n", strerror(error));
     return 2;
 }
 
@@ -109,17 +112,17 @@ std::string readExcluded(const std::string& ids, CheckOptions& check) {
 
 // Reads the arguments into options; returns -1 to go on, or the status to
 // end with (after --help or --version, or for a wrong invocation).
-int readArguments(int argc, char** argv, Options& options) {
+int readArguments(int argc, char** argv, Options& options, OutputStream& output) {
     bool folderGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            printUsage(stdout);
-            return written(0);
+            printUsage(output.stream());
+            return written(output, 0);
         }
         if (argument == "--version") {
-            printf("modcheck %s\n", FERNWICKVALE_VERSION);
-            return written(0);
+            fprintf(output.stream(), "modcheck %s\n", FERNWICKVALE_VERSION);
+            return written(output, 0);
         }
         if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
@@ -147,8 +150,10 @@ int readArguments(int argc, char** argv, Options& options) {
             folderGiven = true;
         }
     }
-    if (folderGiven && chdir(options.folder.c_str()) != 0)
-        return wrongInvocation("cannot enter the folder " + options.folder + ": " + strerror(errno));
+    if (folderGiven && chdir(options.folder.c_str()) != 0) {
+        const int error = errno;
+        return wrongInvocation("cannot enter the folder " + options.folder + ": " + strerror(error));
+    }
     return -1;
 }
 
@@ -172,16 +177,18 @@ int main(int argc, char** argv) {
     // fail, as a full disk does, and modcheck says so and exits 2 rather than
     // dying of the signal.
     signal(SIGPIPE, SIG_IGN);
+    OutputStream output;
+    if (output.stream() == nullptr) return written(output, 2);
     Options options;
-    const int status = readArguments(argc, argv, options);
+    const int status = readArguments(argc, argv, options, output);
     if (status >= 0) return status;
 
     CheckResult result = checkGameFolder(options.check);
     if (options.format == "sarif") {
         char here[PATH_MAX];
-        writeSarif(stdout, result, getcwd(here, sizeof here) != nullptr ? here : "", FERNWICKVALE_VERSION);
+        writeSarif(output.stream(), result, getcwd(here, sizeof here) != nullptr ? here : "", FERNWICKVALE_VERSION);
     } else {
-        writeText(stdout, result, startedFrom(options.folder), textStyle(options));
+        writeText(output.stream(), result, startedFrom(options.folder), textStyle(options));
     }
-    return written(result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0);
+    return written(output, result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0);
 }

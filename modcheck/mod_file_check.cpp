@@ -42,7 +42,7 @@ void ModFileChecker::check(ModFileState& state, FILE* file) {
     FileFindings report(result, state.path);
     UnendedText unended = readModFile(file, [&](const ModFileLine& line) { checkLine(report, state, line); });
     bool stopped = false;
-    int cutShort = reportCutShort(report, file, state.lines + 1, stopped);
+    int cutShort = reportCutShort(report, unended.readError, state.lines + 1, stopped);
     const bool generator = state.mod == GENERATOR_MOD && !state.again;
     if (state.again || stopped) {
         if (generator) placed.endedEarly(cutShort);

@@ -606,7 +606,7 @@ TEST(ModCheck, MemoryDoesNotGrowWithTheFilesOfMods) {
 TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
     struct Case {
         const char* path;
-        const char* kind;  // "fifo", a system call made to fail ("inject=..."), or the target of a link
+        const char* kind;  // "fifo", "chain:60", a system call made to fail ("inject=..."), or the target of a link
         const char* at;    // where the finding is
         const char* words;
     } cases[] = {
@@ -616,7 +616,10 @@ TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
         {"mods/fernwickvale", "/dev/zero", "game/mods:1:1", "\"mods/fernwickvale\" is a character device"},
         {"mods/fernwickvale", "nowhere", "game/mods:1:1",
          "\"mods/fernwickvale\" is a link to \"nowhere\", which does not exist"},
-        {"mods/fernwickvale", "fernwickvale", "game/mods:1:1", "\"mods/fernwickvale\" is a loop of links"},
+        {"mods/fernwickvale", "fernwickvale", "game/mods:1:1",
+         "\"mods/fernwickvale\" is a loop of links that never reaches a file"},
+        {"mods/fernwickvale", "chain:60", "game/mods:1:1",
+         "\"mods/fernwickvale\" is a chain of 60 links, more than the 40 that are followed"},
         {"game/mods", "inject=openat:error=EACCES", "game/mods:1:1", "game/mods cannot be read (Permission denied)"},
         {"mods/fernwickvale", "inject=openat:error=EACCES", "game/mods:1:1",
          "\"mods/fernwickvale\" cannot be read (Permission denied)"},
@@ -638,10 +641,17 @@ TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
                           scratch.path());
         } else {
             unlink(path.c_str());
-            if (kind == "fifo")
+            if (kind == "fifo") {
                 ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-            else
+            } else if (kind == "chain:60") {
+                // Each link names the next beside it; the last names nothing.
+                const std::string beside = path.substr(0, path.rfind('/') + 1);
+                ASSERT_EQ(symlink("link1", path.c_str()), 0);
+                for (int i = 1; i < 60; ++i)
+                    ASSERT_EQ(symlink(("link" + std::to_string(i + 1)).c_str(), (beside + "link" + std::to_string(i)).c_str()), 0);
+            } else {
                 ASSERT_EQ(symlink(c.kind, path.c_str()), 0);
+            }
             outcome = check(scratch);
         }
         EXPECT_EQ(outcome.exitCode, 1) << c.words;
@@ -688,6 +698,14 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
         EXPECT_EQ(full.exitCode, 2) << format;
         EXPECT_NE(full.output.find("modcheck: cannot write the output: No space left on device"), std::string::npos)
             << full.output;
+        // One write of the output fails and those after it succeed: the
+        // output is still not whole, and the reason is that write's.
+        Outcome once = run(withErrors({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                                       "inject=write:error=EIO:when=1", MODCHECK, format, FOLDER}),
+                           scratch.path());
+        EXPECT_EQ(once.exitCode, 2) << format;
+        EXPECT_NE(once.output.find("modcheck: cannot write the output: Input/output error"), std::string::npos)
+            << once.output;
     }
     // A reader gone before the output is written (modcheck | head): the
     // write fails as on a full disk, and modcheck does not die of SIGPIPE.
