@@ -79,6 +79,19 @@ const char* const DEAD_RUNS_NAME = ".map.fernwickvale-tmp.dead01";
 // The modes of the old world's files, which the new files take.
 const mode_t SEED_MODE = 0640, MAP_MODE = 0604;
 
+// The old world's group, which the new files take too: one that is not the
+// user's own, so that a file that did not take it shows. Root may give any;
+// another user one of its other groups, where it has one.
+gid_t oldGroup() {
+    if (geteuid() == 0) return 12345;
+    gid_t groups[64];
+    const int count = getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != getegid()) return groups[i];
+    return getegid();
+}
+const gid_t OLD_GROUP = oldGroup();
+
 // A folder holding the old world and a dead run's file, ready for a run.
 struct Folder {
     Scratch scratch;
@@ -86,6 +99,8 @@ struct Folder {
         scratch.installBundle();
         scratch.write("world/seed", OLD.seed);
         scratch.write("world/map", OLD.map);
+        for (const char* name : {"world/seed", "world/map"})
+            EXPECT_EQ(chown(scratch.at(name).c_str(), static_cast<uid_t>(-1), OLD_GROUP), 0) << strerror(errno);
         EXPECT_EQ(chmod(scratch.at("world/seed").c_str(), SEED_MODE), 0);
         EXPECT_EQ(chmod(scratch.at("world/map").c_str(), MAP_MODE), 0);
         scratch.write(std::string("world/") + DEAD_RUNS_NAME, "partial");
@@ -103,9 +118,33 @@ struct Folder {
         }
         return text;
     }
+    // "seed old group, map own group": whether each file has the old world's
+    // group or the user's own.
+    std::string groups() const {
+        std::string text;
+        for (const char* name : {"seed", "map"}) {
+            struct stat status;
+            std::string group = "none";
+            if (stat(scratch.at(std::string("world/") + name).c_str(), &status) == 0)
+                group = status.st_gid == OLD_GROUP ? "old group" : status.st_gid == getegid() ? "own group" : "another group";
+            text += std::string(text.empty() ? "" : ", ") + name + " " + group;
+        }
+        return text;
+    }
 };
 
 const std::string OLD_MODES = "seed 640, map 604";
+
+// The groups after a run: the old world's, but where the group was refused
+// (fchown failed with EPERM) the new file has the user's own.
+std::string groupsAfter(const SystemCall& call, const std::string& error, const std::string& file, bool newWorld) {
+    std::string text;
+    for (const char* name : {"seed", "map"}) {
+        const bool refused = newWorld && call.name == "fchown" && error == "EPERM" && file == name;
+        text += std::string(text.empty() ? "" : ", ") + name + (refused ? " own group" : " old group");
+    }
+    return text;
+}
 
 // The faults that put the run in the mode, found in its clean trace.
 std::vector<Fault> modeFaults(Mode mode, const std::vector<SystemCall>& clean) {
@@ -283,8 +322,10 @@ Expected expectedAfter(const SystemCall& call, const std::string& error, bool be
     bool looksAtAWorldFile = call.name == "newfstatat" && isFolder(call) && !names.empty() &&
                              (names[0] == "map" || names[0] == "seed");
     // A file that may not be on the disk, a lock not held, a name not given,
-    // a replaced file whose mode is not known.
+    // a replaced file whose mode is not known, a mode or a group not given
+    // for a reason other than a refused group.
     bool keepsOld = looksAtAWorldFile || (call.name == "fsync" && !isFolder(call)) ||
+                    call.name == "fchown" || call.name == "fchmod" ||
                     (call.name == "flock" && call.line.find(", LOCK_EX)") != std::string::npos) ||
                     (call.name.rfind("rename", 0) == 0 &&
                      (call.line.find("\"map\")") != std::string::npos || call.line.find("\"seed\")") != std::string::npos));
@@ -388,8 +429,10 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
             } else if (expected != Expected::Either) {
                 EXPECT_TRUE(isNew(world)) << title;
             }
-            // The new files take the old ones' modes, whatever else failed.
+            // The new files take the old ones' modes and groups, whatever
+            // else failed; a refused group leaves the user's own.
             EXPECT_EQ(folder.modes(), OLD_MODES) << title;
+            EXPECT_EQ(folder.groups(), groupsAfter(call, error, trace.concerns[i], !(world == OLD))) << title;
             const std::vector<std::string> errors = errorLines(outcome.output);
             if (outcome.exitCode == 0) {
                 EXPECT_TRUE(expected == Expected::Either || expected == Expected::NewWorld)

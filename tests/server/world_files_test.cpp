@@ -23,6 +23,7 @@
 #include "lock_waiters.h"
 #include "process.h"
 #include "scratch.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -224,8 +225,11 @@ TEST(WorldFiles, TemporaryNamesOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
 // replacement, without set-id bits, which a data file has no use for; new
 // files get the usual 0666 less the umask. A group that the running user may
 // not give is refused by the system; the new file then keeps the user's own
-// group and still takes the mode. Root may give any group, so as root the
-// refused group is met by running the server as another user (nobody).
+// group and still takes the permission bits, and never a set-id bit, which on
+// a file of another group would hand its program that group. Root may give
+// any group, so as root the refused group is met by running the server as
+// another user (nobody); a file system can refuse a group even to root (one
+// that maps root to nobody), which a refused fchown stands for.
 TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
     const bool root = geteuid() == 0;
     const uid_t nobody = 65534;
@@ -238,25 +242,39 @@ TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
         for (int i = 0; i < count; ++i)
             if (groups[i] != getegid()) group = groups[i];
     }
+    std::string noTracing;
+    const bool tracing = tracingWorks(noTracing);
+    enum class Refused {
+        No,
+        ToAnotherUser,  // run as nobody, who is not in the files' group (needs root)
+        BySystem,       // every fchown of the run fails with EPERM (needs strace)
+    };
     struct Case {
         const char* title;
         mode_t seedMode, mapMode;  // 0: no file before the run
         mode_t expectedSeed, expectedMap;
-        bool refusedGroup;         // run as nobody, who is not in the files' group (needs root)
+        Refused refused;
     } cases[] = {
-        {"private files", 0600, 0640, 0600, 0640, false},
-        {"no files before", 0, 0, 0644, 0644, false},
-        {"one file before", 0, 0604, 0644, 0604, false},
-        {"set-id and sticky bits", 06755, 03640, 0755, 0640, false},
-        {"a group the user may not give", 0640, 0604, 0640, 0604, true},
+        {"private files", 0600, 0640, 0600, 0640, Refused::No},
+        {"no files before", 0, 0, 0644, 0644, Refused::No},
+        {"one file before", 0, 0604, 0644, 0604, Refused::No},
+        {"set-id and sticky bits", 06755, 03640, 0755, 0640, Refused::No},
+        {"a group the user may not give", 0640, 0604, 0640, 0604, Refused::ToAnotherUser},
+        {"set-id bits and a group the user may not give", 06755, 02670, 0755, 0670, Refused::ToAnotherUser},
+        {"set-id bits and a group the system refuses", 06755, 02670, 0755, 0670, Refused::BySystem},
     };
+    std::vector<std::string> skipped;
     for (const Case& c : cases) {
-        if (c.refusedGroup && !root) continue;
+        if ((c.refused == Refused::ToAnotherUser && !root) || (c.refused == Refused::BySystem && !tracing)) {
+            skipped.push_back(c.title);
+            continue;
+        }
         Scratch scratch;
         scratch.installBundle();
+        const bool otherUser = c.refused == Refused::ToAnotherUser;
         // The other user needs to reach the folder and write world/.
-        uid_t owner = c.refusedGroup ? nobody : static_cast<uid_t>(-1);
-        if (c.refusedGroup) {
+        uid_t owner = otherUser ? nobody : static_cast<uid_t>(-1);
+        if (otherUser) {
             ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
             ASSERT_EQ(chown(scratch.at("world").c_str(), nobody, static_cast<gid_t>(-1)), 0);
         }
@@ -267,23 +285,37 @@ TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
             ASSERT_EQ(chmod(scratch.at(name).c_str(), mode), 0);
         }
         std::vector<std::string> command = {"sh", "-c", "umask 022; exec \"$0\"", SERVER};
-        // The clock library's shared state, made by the first process it is
-        // loaded into, would belong to root: the other user runs on the real clock.
-        if (c.refusedGroup)
+        Outcome outcome;
+        if (otherUser) {
+            // The clock library's shared state, made by the first process it
+            // is loaded into, would belong to root: the other user runs on
+            // the real clock.
             command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-        Outcome outcome = run(command, scratch.path(), c.refusedGroup ? std::vector<std::string>{} : frozenClock());
+            outcome = run(command, scratch.path());
+        } else if (c.refused == Refused::BySystem) {
+            outcome = runTraced(command, scratch.path(), frozenClock(), {{"fchown", "1+", "error=EPERM"}}).outcome;
+        } else {
+            outcome = run(command, scratch.path(), frozenClock());
+        }
         EXPECT_EQ(outcome.exitCode, 0) << c.title << outcome.output;
         for (auto [name, before, expected] : {std::tuple{"world/seed", c.seedMode, c.expectedSeed},
                                               std::tuple{"world/map", c.mapMode, c.expectedMap}}) {
             struct stat status;
             ASSERT_EQ(stat(scratch.at(name).c_str(), &status), 0);
             EXPECT_EQ(status.st_mode & 07777, expected) << c.title << ": " << name;
-            const gid_t ownGroup = c.refusedGroup ? nobody : getegid();
-            EXPECT_EQ(status.st_gid, before == 0 || c.refusedGroup ? ownGroup : group) << c.title << ": " << name;
+            const gid_t ownGroup = otherUser ? nobody : getegid();
+            EXPECT_EQ(status.st_gid, before == 0 || c.refused != Refused::No ? ownGroup : group)
+                << c.title << ": " << name;
         }
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
     }
-    if (!root) GTEST_SKIP() << "the other cases passed; a group the user may not give needs root to set up";
+    if (!skipped.empty()) {
+        std::string titles;
+        for (const std::string& title : skipped) titles += (titles.empty() ? "" : "; ") + title;
+        GTEST_SKIP() << "the other cases passed; not met here: " << titles
+                     << (root ? "" : " (a group the user may not give needs root to set up)")
+                     << (tracing ? "" : " (" + noTracing + ")");
+    }
 }
 
 // Needs root to mount a small file system; skipped otherwise.
