@@ -699,10 +699,11 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
         EXPECT_NE(full.output.find("modcheck: cannot write the output: No space left on device"), std::string::npos)
             << full.output;
         // One write of the output fails and those after it succeed: the
-        // output is still not whole, and the reason is that write's.
+        // output is still not whole, and the reason is that write's. (The
+        // leak check of a sanitized build cannot run under the tracer.)
         Outcome once = run(withErrors({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
                                        "inject=write:error=EIO:when=1", MODCHECK, format, FOLDER}),
-                           scratch.path());
+                           scratch.path(), {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_EQ(once.exitCode, 2) << format;
         EXPECT_NE(once.output.find("modcheck: cannot write the output: Input/output error"), std::string::npos)
             << once.output;

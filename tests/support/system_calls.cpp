@@ -35,9 +35,16 @@ TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd
                     bool recordCalls) {
     Scratch traces;
     std::vector<std::string> command = {STRACE_PATH, "-qq", "-y", "-o", traces.at("trace")};
-    // The leak check of a sanitized build cannot run under a tracer.
-    command.insert(command.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
-    for (const std::string& entry : environment) command.insert(command.end(), {"-E", entry});
+    // The leak check of a sanitized build cannot run under a tracer; other
+    // sanitizer options given join that one instead of replacing it.
+    const std::string noLeakCheck = "ASAN_OPTIONS=detect_leaks=0", options = "ASAN_OPTIONS=";
+    bool optionsGiven = false;
+    for (const std::string& entry : environment) {
+        const bool sanitizerOptions = entry.compare(0, options.size(), options) == 0;
+        optionsGiven = optionsGiven || sanitizerOptions;
+        command.insert(command.end(), {"-E", sanitizerOptions ? entry + ":detect_leaks=0" : entry});
+    }
+    if (!optionsGiven) command.insert(command.end(), {"-E", noLeakCheck});
     // Only the calls that a fault names are stopped at, unless all are recorded.
     std::string traced;
     for (const Fault& fault : faults) {
