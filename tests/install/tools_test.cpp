@@ -55,9 +55,17 @@ TEST(Tools, PlayAndTestAnswerHelpWithTheirUsageAlone) {
     }
 }
 
-// The test command's closing line counts the tests of real ctest runs: a
-// skipped test is counted as skipped, with the reason it gave, not as passed.
-TEST(Tools, TheTestCommandCountsSkippedTestsApartWithTheirReasons) {
+// The test command's closing lines name what failed in every kind of step,
+// counted from the steps' real forms of output: real ctest runs, where a
+// skipped test is counted as skipped, with the reason it gave, not as passed,
+// and each failed test is named; a Google Test program run directly (as the
+// aarch64 step runs one under qemu); Python's unittest (the web page's
+// tests, each failed test named once, however many of its cases failed); the
+// fuzzers' lines. A step that ended
+// before its summary (ctest or the program killed, the fuzzers' build
+// failed) is a failure, named, not a step of no tests; a file new in the
+// temporary folders is named in a warning.
+TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
     Scratch scratch;
     auto gtestLike = [](const std::string& name, const std::string& body) {
         return "add_test(NAME " + name + " COMMAND sh -c \"echo '[ RUN      ] " + name + "'; " + body + "\")\n";
@@ -68,15 +76,51 @@ TEST(Tools, TheTestCommandCountsSkippedTestsApartWithTheirReasons) {
                       gtestLike("Suite.NeedsRoot", "echo 'x.cpp:3: Skipped'; echo 'needs root (mount: Operation not "
                                                    "permitted)'; echo; echo '[  SKIPPED ] Suite.NeedsRoot (0 ms)'") +
                       "set_tests_properties(Suite.NeedsRoot PROPERTIES SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n");
+    // The start of a run whose ctest was killed before its summary.
+    scratch.write("stopped/ctest-summary.log", "Test project /x/stopped\n    Start 1: Suite.Passes\n");
+    scratch.write("gtest-failed.log", "[  FAILED  ] Node.Fails (0 ms)\n"
+                                      "[==========] 3 tests from 1 test suite ran. (1 ms total)\n"
+                                      "[  PASSED  ] 2 tests.\n[  FAILED  ] 1 test, listed below:\n"
+                                      "[  FAILED  ] Node.Fails\n\n 1 FAILED TEST\n");
+    scratch.write("gtest-killed.log", "[ RUN      ] Node.Hangs\n");
+    scratch.write("fuzz.log", "fuzz modlist: ok, 1000 inputs in 30s, 200 edges covered\n"
+                              "fuzz map: FAILED, 10 inputs in 30s, 100 edges covered\n==1==ERROR: AddressSanitizer\n");
+    scratch.write("fuzz-unbuilt.log", "clang++: error: no such file\n");
+    scratch.write("web.log", "FAIL: test_a (page_test.PageTest.test_a) [one case]\n"
+                             "FAIL: test_a (page_test.PageTest.test_a) [another case]\n"
+                             "ERROR: test_b (page_test.PageTest.test_b)\nweb: 3 passed, 2 failed\n");
+    scratch.write("web-no-browser.log", "web: Chromium did not start: no display\nweb: 0 passed, 1 failed\n");
+    scratch.makeDirectory("tmp");
+    scratch.makeDirectory("shm");
+    scratch.write("tmp/there-before", "");
     const std::string script =
         "set -eu; cmake -S project -B build >/dev/null; (cd build && ctest) > build/ctest-summary.log 2>&1 || true; "
-        ". \"$0\"; passed=0 failed=0 skipped=0 reasons=''; add_ctest_counts build; add_ctest_counts build; "
-        "print_counts";
+        ". \"$0\"; passed=0 failed=0 skipped=0 reasons='' failures='' warnings=''; "
+        "temporary_folders=(\"$PWD/tmp\" \"$PWD/shm\"); before=\"$(temporary_files)\"; "
+        "add_ctest_counts build; add_ctest_counts stopped; add_ctest_counts build; "
+        "add_gtest_counts aarch64 gtest-failed.log 1; add_gtest_counts aarch64 gtest-killed.log 137; "
+        "add_fuzz_counts fuzz.log 1; add_fuzz_counts fuzz-unbuilt.log 1; "
+        "add_unittest_counts web web.log 1; add_unittest_counts web web-no-browser.log 1; "
+        ": >tmp/left; : >shm/sem.left; warn_of_files_left \"$before\"; print_counts";
     Outcome outcome =
-        run(withErrors({"bash", "-c", script, std::string(SOURCE_DIR) + "/tools/lib/ctest_counts.sh"}), scratch.path());
+        run(withErrors({"bash", "-c", script, std::string(SOURCE_DIR) + "/tools/lib/report.sh"}), scratch.path());
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     const std::string reason = "  skipped in build: Suite.NeedsRoot: needs root (mount: Operation not permitted)\n";
-    EXPECT_EQ(outcome.output, reason + reason + "all: 2 passed, 2 failed, 2 skipped\n");
+    const std::string failure = "  failed in build: Suite.Fails (Failed)\n";
+    EXPECT_EQ(outcome.output,
+              reason + reason + failure +
+                  "  failed: the tests of stopped: ctest printed no summary (its output above ends where it stopped)\n" +
+                  failure +
+                  "  failed: in aarch64: Node.Fails\n"
+                  "  failed: aarch64: ended (status 137) before the summary of its tests (its output above ends where "
+                  "it stopped)\n"
+                  "  failed: fuzzing map (its report above)\n"
+                  "  failed: fuzzing: ended (status 1) before any harness's result (its output above)\n"
+                  "  failed: in web: test_a\n  failed: in web: test_b\n"
+                  "  failed: web: status 1, 1 failed (its output above)\n"
+                  "  warning: new in /tmp or /dev/shm since the run began (left by a test, or made meanwhile by another "
+                  "program): " + scratch.at("shm/sem.left") + " " + scratch.at("tmp/left") + "\n"
+                  "all: 8 passed, 10 failed, 2 skipped\n");
 }
 
 // Every shell script of the tree as its shell reads it: shellcheck, as the
