@@ -61,15 +61,15 @@ static_assert(everyRuleDeclaredOnceInOrder(), "each rule of rule_list.h needs it
 // An enumerator written into the enum by hand, past the list, would have no
 // row (ruleInfo would read past RULES). This switch is made from the list, so
 // such an enumerator is a case it misses, and the compiler refuses that here
-// whatever warnings the build asks for.
+// whatever warnings the build asks for. The cases share one branch.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
 constexpr bool hasRow(Rule rule) {
     switch (rule) {
-#define RULE(name, id, severity, summary) \
-    case Rule::name: return true;
+#define RULE(name, id, severity, summary) case Rule::name:
 #include "rule_list.h"
 #undef RULE
+        return true;
     }
     return false;
 }
