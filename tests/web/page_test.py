@@ -37,8 +37,23 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "web"))
 import serve  # noqa: E402
 
-BUNDLED_MOD = open(os.path.join(ROOT, "bundle", "mods", "fernwickvale"), encoding="utf-8").read()
-BUNDLED = {"game/mods": "fernwickvale\n", "mods/fernwickvale": BUNDLED_MOD}
+
+def folder_files(folder):
+    """The files of a game folder's game/ and mods/ (path -> text)."""
+    files = {}
+    for part in ["game", "mods"]:
+        for name in sorted(os.listdir(os.path.join(folder, part))):
+            with open(os.path.join(folder, part, name), encoding="utf-8") as file:
+                files[f"{part}/{name}"] = file.read()
+    return files
+
+
+# What the site embeds: bundle/ as it is, a player's changes included, so
+# that the page is compared with the programs on the same files. Where the
+# mod's own text matters, the tests' copy of the bundle is used instead.
+BUNDLED = folder_files(os.path.join(ROOT, "bundle"))
+SHIPPED = folder_files(os.path.join(ROOT, "tests", "fixtures", "bundle"))
+BUNDLED_MOD = SHIPPED["mods/fernwickvale"]
 CLOCK = 1700000000
 DOCS_PICTURE = os.path.join(ROOT, "docs", "web-page.png")
 CHROMIUM = "/usr/bin/chromium"
@@ -280,7 +295,9 @@ class PageTest(unittest.TestCase):
         with open(options.screenshot or DOCS_PICTURE, "rb") as file:
             width, _, shot = decode_png(file.read())
         self.assertEqual(width, 1280, "the page's picture is not of a 1280-pixel window")
-        _, _, expected = decode_png(picture)
+        # The README's picture shows the bundled mod as it ships.
+        shipped = self.native_picture(SHIPPED, {"seed": browser.world_file("seed"), "map": browser.world_file("map")})
+        _, _, expected = decode_png(shipped)
         self.assertTrue(shows_at_some_place(shot, expected),
                         f"{DOCS_PICTURE} does not show the world of seed {CLOCK}: make it with tools/screenshot --web-docs")
 
