@@ -121,7 +121,7 @@ FileError SafeFolder::begin(const std::string& name, PendingFile& file) {
         if (error) return error;
     }
     if (replaces && S_ISREG(replaced.st_mode)) {
-        const FileError error = {takeModeOf(fd, replaced), file.shown};
+        FileError error = {takeModeOf(fd, replaced), file.shown};
         if (error) {
             close(fd);
             file.discard();
