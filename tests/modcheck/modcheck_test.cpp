@@ -84,6 +84,8 @@ texts = [line for line in open(sys.argv[2], "rb").read().split(b"\n") if re.sear
 folder = sys.argv[3]
 assert log["version"] == "2.1.0", log["version"]
 run = log["runs"][0]
+# The columns below are counted in characters, as the log says they are.
+assert run["columnKind"] == "unicodeCodePoints", run.get("columnKind")
 driver = run["tool"]["driver"]
 assert driver["name"] == "modcheck" and driver["version"] and driver["informationUri"]
 ids = [rule["id"] for rule in driver["rules"]]
@@ -444,12 +446,14 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
          51, "did you mean"},
         {"paths as they open, and columns in bytes", bundled + "h\xC3\xB6hle\nc\x01" "d\ne\xFF\n",
          {{"fernwickvale", BUNDLED_MOD}, {"h\xC3\xB6hle", "h\xC3\xB6 #FFF\nd\xC3\xA9 #FFF\n"},
-          {"c\x01" "d", "x #FFF\n"}, {"e\xFF", "\xFF\xE0\xA0 x #FFF\n"}},
+          // Before the colour: a sequence cut short, then leads whose next
+          // byte is out of their range, which decoders take byte by byte.
+          {"c\x01" "d", "x #FFF\n"}, {"e\xFF", "\xFF\xE0\xA0\xE0\x80\xED\xA0\xF0\x80\xF4\x90 x #FFF\n"}},
          {{AT + "mods/h\xC3\xB6hle:1:5: error: ", "write \"#FFFFFF\""},
           {AT + "mods/h\xC3\xB6hle:1:1: note: ", "\"h\xC3\xB6\" holds non-ASCII bytes"},
           {AT + "mods/h\xC3\xB6hle:2:5: error: ", "write \"#FFFFFF\""},
           {AT + "mods/c\\x01d:1:3: error: ", "\"#FFF\""},
-          {AT + "mods/e\\xFF:1:7: error: ", "\"#FFF\""},
+          {AT + "mods/e\\xFF:1:15: error: ", "\"#FFF\""},
           {list + "3:2: warning: ", "the mod name \"c\\x01d\" holds control bytes", "[mod-name-control-bytes]"},
           {list + "2:1: note: ", "the 2 nodes of the mod \"h\xC3\xB6hle\" are registered"},
           {list + "3:1: note: ", "the node of the mod \"c\\x01d\" is registered", "no world shows it"},
