@@ -122,6 +122,14 @@ def check(place, path, line, column):
 
 results = run["results"]
 assert len(results) == len(texts), (len(results), len(texts))
+# The counts agree with the text's: by severity, and of the findings not shown.
+whole = open(sys.argv[2], "rb").read().decode("utf-8", "replace")
+hidden = sum(int(n) for n in re.findall(r": (\d+) more findings? in (?:this file|other files) are not shown\n", whole))
+counts = [int(n) for n in re.search(r"\nmodcheck: (\d+) errors?, (\d+) warnings?, (\d+) notes?;", whole).groups()]
+shown = run["properties"]
+assert [shown["errors"], shown["warnings"], shown["notes"], shown["findingsNotShown"]] == counts + [hidden], (shown, counts, hidden)
+told = [n["message"]["text"] for n in run["invocations"][0]["toolExecutionNotifications"]]
+assert told == ([str(hidden) + " more findings are not shown"] if hidden else []), (told, hidden)
 for result, text in zip(results, texts):
     place, line, column, level = re.match(rb"(.*?):(\d+):(\d+): (error|warning|note): ", text).groups()
     rule = re.search(rb"\[([a-z-]+)\]$", text).group(1).decode()
