@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -284,7 +285,16 @@ TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
             ASSERT_EQ(chown(scratch.at(name).c_str(), owner, group), 0) << strerror(errno);
             ASSERT_EQ(chmod(scratch.at(name).c_str(), mode), 0);
         }
-        std::vector<std::string> command = {"sh", "-c", "umask 022; exec \"$0\"", SERVER};
+        // The build may sit where nobody cannot reach it (a clone in root's own
+        // home, which is private): nobody runs a copy of the server in the scratch folder.
+        std::string server = SERVER;
+        if (otherUser) {
+            server = scratch.at("server");
+            std::error_code failed;
+            ASSERT_TRUE(std::filesystem::copy_file(SERVER, server, failed)) << failed.message();
+            ASSERT_EQ(chmod(server.c_str(), 0755), 0);
+        }
+        std::vector<std::string> command = {"sh", "-c", "umask 022; exec \"$0\"", server};
         Outcome outcome;
         if (otherUser) {
             // The clock library's shared state, made by the first process it
