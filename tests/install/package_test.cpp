@@ -330,18 +330,16 @@ TEST(Package, TwoClonesOfACommitBuiltAtTwoPathsGiveTheSameBytes) {
 // piuparts, as Debian checks its packages, in a fresh Debian of this
 // machine's release: the package installs and purges cleanly, and it
 // upgrades from the previous version (the changelog's second entry, built
-// from the last commit that had it) and then purges cleanly.
-// It builds the previous version too and makes a fresh Debian (kept in the
-// build folder for later runs): about 5 minutes on 2 cores, which would take
-// the test command past its 8, so it runs when asked for.
+// from the commit before the one that made this version) and then purges
+// cleanly. The fresh Debian and the previous version's package are made once
+// and kept in the build folder; tools/test starts making the first while the
+// game builds, and this test waits for it.
 TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
-    const char* asked = getenv("FERNWICKVALE_PIUPARTS");
-    if (asked == nullptr || std::string(asked) != "1")
-        GTEST_SKIP() << "piuparts runs when asked for (FERNWICKVALE_PIUPARTS=1 bash tools/test): it takes about "
-                        "5 minutes on 2 cores";
-    if (geteuid() != 0) GTEST_SKIP() << "piuparts needs root: it makes and enters a chroot";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "piuparts needs root, since it makes and enters a chroot: run the test command as root "
+                        "(sudo bash tools/test) to include it";
     std::string missing;
-    for (const char* program : {"piuparts", "debootstrap", "dpkg-scanpackages"})
+    for (const char* program : {"piuparts", "debootstrap", "dpkg-scanpackages", "flock"})
         if (!installed(program)) missing += std::string(" ") + program;
     if (!missing.empty()) GTEST_SKIP() << "not installed (tools/setup test installs them):" << missing;
     const std::string changelog = std::string(SOURCE_DIR) + "/debian/changelog";
@@ -354,40 +352,55 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
                                                  .output);
     if (bump.empty()) GTEST_SKIP() << SOURCE_DIR << " is no git checkout with the commit that made " << version;
 
+    // The previous version as an archive of its own, which piuparts upgrades
+    // from; its index, written last, marks it complete.
     Scratch scratch;
-    Outcome cloned = run(withErrors({"sh", "-c", "git clone -q --no-checkout \"$0\" \"$1\" && git -C \"$1\" checkout -q \"$2^\"",
-                                     SOURCE_DIR, scratch.at("previous"), bump}), "/");
-    ASSERT_EQ(cloned.exitCode, 0) << cloned.output;
-    std::string debs[2], logs[2];
-    std::thread old([&] { debs[0] = buildPackage(scratch.at("previous"), scratch.at("repository"), "022", logs[0]); });
-    debs[1] = buildPackage(SOURCE_DIR, scratch.at("out"), "022", logs[1]);
-    old.join();
-    ASSERT_FALSE(debs[0].empty()) << logs[0];
-    ASSERT_FALSE(debs[1].empty()) << logs[1];
-    ASSERT_NE(debs[0].find("_" + previous + "_"), std::string::npos) << debs[0];
-    // The previous version as an archive of its own, which piuparts upgrades from.
-    Outcome indexed = run({"sh", "-c", "cd \"$0\" && dpkg-scanpackages --multiversion . > Packages", scratch.at("repository")}, "/");
-    ASSERT_EQ(indexed.exitCode, 0) << indexed.output;
+    const std::string repository = std::string(PIUPARTS_FOLDER) + "/" + previous + "-" + bump.substr(0, 12);
+    const bool built = access((repository + "/Packages").c_str(), F_OK) == 0;
+    if (!built) {
+        Outcome cloned = run(withErrors({"sh", "-c", "rm -rf \"$2\" && git clone -q --no-checkout \"$0\" \"$1\" && "
+                                                     "git -C \"$1\" checkout -q \"$3^\"",
+                                         SOURCE_DIR, scratch.at("previous"), repository, bump}),
+                             "/");
+        ASSERT_EQ(cloned.exitCode, 0) << cloned.output;
+    }
+    // The fresh Debian, the previous version and this one, made side by side.
+    const std::string base = std::string(PIUPARTS_FOLDER) + "/base.tgz";
+    Outcome made;
+    std::thread debian(
+        [&] { made = run(withErrors({std::string(SOURCE_DIR) + "/tools/lib/piuparts_base", base}), "/"); });
+    std::string old, logs[2];
+    std::thread before([&] {
+        if (!built) old = buildPackage(scratch.at("previous"), repository, "022", logs[0]);
+    });
+    const std::string deb = buildPackage(SOURCE_DIR, scratch.at("out"), "022", logs[1]);
+    before.join();
+    debian.join();
+    ASSERT_FALSE(deb.empty()) << logs[1];
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    if (!built) {
+        ASSERT_FALSE(old.empty()) << logs[0];
+        ASSERT_NE(old.find("_" + previous + "_"), std::string::npos) << old;
+        Outcome indexed =
+            run(withErrors({"sh", "-c", "cd \"$0\" && dpkg-scanpackages --multiversion . > Packages.new && "
+                                        "mv Packages.new Packages", repository}), "/");
+        ASSERT_EQ(indexed.exitCode, 0) << indexed.output;
+    }
 
     const std::string release =
         withoutLineFeed(run({"sh", "-c", ". /etc/os-release && printf '%s\\n' \"$VERSION_CODENAME\""}, "/").output);
-    // The archive of this machine's release as its apt is set up (in either
-    // form of its lists): piuparts alone reads only the one-line form.
-    const std::string mirror = withoutLineFeed(
-        run({"sh", "-c", "apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' | "
-                         "awk -v release=\"$0\" '$1 == \"deb\" && $2 == release { print $3; exit }'", release}, "/")
-            .output);
-    ASSERT_FALSE(mirror.empty()) << "apt is set up with no archive of " << release;
-    std::vector<std::string> argv = {"piuparts", "--distribution", release, "--mirror", mirror,
-                                     "--bindmount", scratch.at("repository"),
-                                     "--extra-repo", "deb [trusted=yes] file://" + scratch.at("repository") + " ./"};
-    if (access(PIUPARTS_BASE, F_OK) == 0) {
-        argv.insert(argv.end(), {"--basetgz", PIUPARTS_BASE});
-    } else {
-        argv.insert(argv.end(), {"--save", PIUPARTS_BASE});
-    }
-    argv.push_back(debs[1]);
-    Outcome checked = run(withErrors(argv), "/");
+    const std::string mirror =
+        withoutLineFeed(run({std::string(SOURCE_DIR) + "/tools/lib/piuparts_base", "--mirror"}, "/").output);
+    ASSERT_FALSE(mirror.empty());
+    // Its chroots in the build folder: piuparts removes them, and one that a
+    // killed run leaves (with what is mounted in it) stays out of /tmp and out
+    // of the reach of the scratch folder's removal.
+    const std::string chroots = std::string(PIUPARTS_FOLDER) + "/chroots";
+    ASSERT_EQ(run({"mkdir", "-p", chroots}, "/").exitCode, 0);
+    Outcome checked = run(withErrors({"piuparts", "--distribution", release, "--mirror", mirror, "--basetgz", base,
+                                      "--bindmount", repository, "--extra-repo",
+                                      "deb [trusted=yes] file://" + repository + " ./", deb}),
+                          "/", {"TMPDIR=" + chroots});
     const std::string end = checked.output.substr(checked.output.size() > 6000 ? checked.output.size() - 6000 : 0);
     EXPECT_EQ(checked.exitCode, 0) << end;
     for (const char* passed : {"PASS: Installation and purging test.", "PASS: Installation, upgrade and purging tests."})
