@@ -87,13 +87,16 @@ def measure(options, work):
 
     # A first visit: each run in a new browser with an empty profile (its
     # start is not timed). Then visits again in one browser, its cache warm.
-    cold = []
+    # Without a GPU side too: a new browser with one waits for it to start
+    # at the first drawing, as a machine without a GPU does not.
+    cold, cold_without_gpu = [], []
     for _ in range(max(3, options.runs // 2)):
-        browser = page_test.Browser(log_requests=False)
-        try:
-            cold.append(first_picture(browser, rows))
-        finally:
-            browser.close()
+        for gpu, times in [(True, cold), (False, cold_without_gpu)]:
+            browser = page_test.Browser(log_requests=False, gpu=gpu)
+            try:
+                times.append(first_picture(browser, rows))
+            finally:
+                browser.close()
     browser = page_test.Browser(log_requests=False)
     try:
         first_picture(browser, rows)
@@ -106,6 +109,9 @@ def measure(options, work):
     print(f"| first correct picture | median | ratio to the native client ({client_ms:.1f} ms) |")
     print("|---|---|---|")
     print(f"| page, first visit (empty profile, {len(cold)} runs) | {cold_ms:.1f} ms | {cold_ms / client_ms:.2f} |")
+    bare_ms = statistics.median(cold_without_gpu)
+    print(f"| page, first visit, the browser without a GPU side ({len(cold_without_gpu)} runs) | {bare_ms:.1f} ms | "
+          f"{bare_ms / client_ms:.2f} |")
     print(f"| page, visited again ({len(warm)} runs) | {warm_ms:.1f} ms | {warm_ms / client_ms:.2f} |")
     print(f"| native client on this display ({options.runs} runs) | {client_ms:.1f} ms | 1.00 |")
     print(f"| minimal GLUT program on this display | {glut_ms:.1f} ms | {glut_ms / client_ms:.2f} |")

@@ -8,7 +8,8 @@
 // lock nothing (each succeeds), so no file can be told to belong to a dead
 // run: there is no sweep of dead runs' temporaries, and no other run either.
 // The rest of the web's difference is the page's, in web/: its window
-// (web/window.js: one canvas, one paint a run, polygons drawn as fans) and
+// (web/window.js: one canvas, one paint a run, and the little GL that the
+// client draws with, on the canvas's 2D context) and
 // its start-up (web/programs.cpp: the four programs in one module).
 #ifdef __EMSCRIPTEN__
 constexpr bool FILES_CAN_LINK = false;

@@ -442,23 +442,15 @@ function connect() {
   });
 }
 
-// The window's GL context: a plain one, as the native window's.
-const WINDOW_CONTEXT = { antialias: false, depth: false, stencil: false, alpha: false };
-
-const loading = Fernwickvale({
+Fernwickvale({
   canvas: $('window'),
-  contextAttributes: WINDOW_CONTEXT,
   print: output,
   printErr: output,
   onWindowTitle: (title) => {
     document.title = title;
     $('window-title').textContent = title;
   },
-});
-// Making the context starts the browser's GPU side, the slowest step of the
-// first picture: it is done while the module downloads and compiles.
-$('window').getContext('webgl', WINDOW_CONTEXT);
-loading.then((module) => {
+}).then((module) => {
   page.module = module;
   module.FS.mkdir('/play');
   module.FS.mkdir('/play/world');

@@ -161,7 +161,7 @@ def lines_of(data):
 class Browser:
     """One Chromium for the whole run, in a profile and temporary folder of its own, removed afterwards."""
 
-    def __init__(self, log_requests=True):
+    def __init__(self, log_requests=True, gpu=True):
         self.work = tempfile.mkdtemp(prefix="fernwickvale-web-")
         self.downloads = os.path.join(self.work, "downloads")
         os.makedirs(self.downloads)
@@ -170,10 +170,11 @@ class Browser:
         self.origin = f"http://127.0.0.1:{self.site.server_address[1]}"
         chrome = webdriver.ChromeOptions()
         chrome.binary_location = CHROMIUM
-        arguments = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                     f"--user-data-dir={self.work}/profile", "--force-device-scale-factor=1",
+        arguments = ["--headless=new", f"--user-data-dir={self.work}/profile", "--force-device-scale-factor=1",
                      "--window-size=1280,1600", "--no-first-run", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", "--disable-default-apps"]
+        # A GPU side, as a desktop browser has, in software; or none (the benchmark's other case).
+        arguments += ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] if gpu else ["--disable-gpu"]
         # Chromium's sandbox refuses to start as root.
         if os.geteuid() == 0:
             arguments.append("--no-sandbox")
@@ -266,24 +267,17 @@ class PageTest(unittest.TestCase):
         width, height, canvas = browser.canvas_pixels()
         self.assertEqual((width, height), (750, 750))
         _, _, expected = decode_png(picture)
-        rounding = {}
         for y in range(750):
-            if canvas[y] == expected[y]:
-                continue
-            for i, (shown, meant) in enumerate(zip(canvas[y], expected[y])):
-                if shown != meant:
-                    rounding[(meant, shown)] = rounding.get((meant, shown), 0) + 1
-                    self.assertLessEqual(abs(shown - meant), 1, f"pixel {i // 3},{y}: {shown} for {meant}")
-        return rounding
+            if canvas[y] != expected[y]:
+                x = next(i for i in range(0, 750 * 3, 3) if canvas[y][i:i + 3] != expected[y][i:i + 3])
+                self.fail(f"pixel {x // 3},{y}: {tuple(canvas[y][x:x + 3])} for {tuple(expected[y][x:x + 3])}")
 
     def test_the_canvas_shows_renders_picture_of_the_world_under_the_windows_title(self):
         browser.open()
         self.assertEqual(browser.js("return document.getElementById('window-title').textContent"), "Fernwickvale")
         self.assertEqual(browser.js("return document.title"), "Fernwickvale")
         picture = self.native_picture(BUNDLED, {"seed": browser.world_file("seed"), "map": browser.world_file("map")})
-        rounding = self.assert_canvas_shows(picture)
-        print(f"\n  colour components that the browser's GL rounds otherwise than Mesa: {rounding or 'none'}",
-              file=sys.stderr)
+        self.assert_canvas_shows(picture)
         text = browser.js("return document.getElementById('window').getAttribute('aria-label')")
         self.assertEqual(text, f"The world with seed {CLOCK}: 1087 fernwickvale:air, 50 fernwickvale:grass, "
                                "200 fernwickvale:dirt, 1079 fernwickvale:stone, 84 fernwickvale:bedrock.")
@@ -415,6 +409,24 @@ class PageTest(unittest.TestCase):
             browser.wait_for(f"return fernwickvale.described && fernwickvale.module.FS.readFile('/play/world/map', "
                              f"{{encoding: 'utf8'}}) === {repr(file.read())}")
         self.assert_canvas_shows(self.native_picture(BUNDLED, {"map": browser.world_file("map")}))
+
+    def test_every_byte_of_every_colour_component_is_the_native_windows(self):
+        # 256 nodes whose red, green and blue each take every value, in a map
+        # that shows each of them (and ids that no node has), opened as a file.
+        spectrum = "".join(f"c{i} #{i:02X}{255 - i:02X}{i * 7 % 256:02X}\n" for i in range(256))
+        mods = {**BUNDLED, "game/mods": "fernwickvale\nspectrum\n", "mods/spectrum": spectrum}
+        world = "".join(" ".join(str((x * 50 + y) % 270) for y in range(50)) + " \n" for x in range(50))
+        folder = game_folder(browser.work, mods)
+        opened = os.path.join(folder, "world", "map")
+        with open(opened, "w", encoding="utf-8") as file:
+            file.write(world)
+        browser.open()
+        browser.js("fernwickvale.useMods(arguments[0])", mods)
+        browser.driver.find_element(By.ID, "map-file").send_keys(opened)
+        browser.wait_for(f"return fernwickvale.module.FS.readFile('/play/world/map', {{encoding: 'utf8'}}) === {world!r}"
+                         " && !fernwickvale.module.FS.analyzePath('/play/world/seed').exists")
+        browser.wait_for("return fernwickvale.described.startsWith('The world with no seed')")
+        self.assert_canvas_shows(self.native_picture(mods, {"map": world}))
 
     def test_typing_checks_redraws_offers_a_fix_and_keeps_the_mods(self):
         browser.open()
