@@ -5,6 +5,7 @@ Ends with a line 'web: N passed, N failed'; exits non-zero when a test failed.
 """
 import argparse
 import glob
+import io
 import json
 import re
 import os
@@ -18,9 +19,9 @@ import threading
 import time
 import unittest
 import urllib.request
-import zlib
 
 try:
+    import PIL.Image
     from selenium import webdriver
     from selenium.common.exceptions import WebDriverException
     from selenium.webdriver.chrome.service import Service
@@ -29,7 +30,8 @@ try:
     from selenium.webdriver.support.ui import Select
 except ImportError as error:
     # Not a skip: without the driver the page goes untested, and that is a failure.
-    print(f"web: the browser driver is missing ({error}); tools/setup test installs python3-selenium", file=sys.stderr)
+    print(f"web: the browser driver or the picture reader is missing ({error}); tools/setup test installs "
+          "python3-selenium and python3-pil", file=sys.stderr)
     print("web: 0 passed, 1 failed")
     sys.exit(1)
 
@@ -62,49 +64,12 @@ options = None  # the command line's
 
 
 def decode_png(data):
-    """(width, height, rows of RGB bytes) of an 8-bit RGB(A) or palette PNG, not interlaced."""
+    """(width, height, rows of RGB bytes) of a PNG."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    at, chunks, palette = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        at += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
-        elif kind == b"IDAT":
-            chunks += body
-    assert interlace == 0 and (colour in (2, 6) and depth == 8 or colour == 3), (colour, depth)
-    bits = {2: 24, 6: 32, 3: depth}[colour]
-    stride, step = (width * bits + 7) // 8, max(1, bits // 8)
-    raw, rows, previous = zlib.decompress(chunks), [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - step] if i >= step else 0
-            up, corner = previous[i], previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                best = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - corner), 2, corner))[2]
-                line[i] = (line[i] + best) & 255
-        previous = line
-        if colour == 3:
-            per_byte = 8 // depth
-            indexes = [(line[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
-                       for x in range(width)]
-            rows.append(bytes(c for i in indexes for c in palette[i]))
-        elif colour == 6:
-            rows.append(bytes(c for x in range(width) for c in line[x * 4:x * 4 + 3]))
-        else:
-            rows.append(bytes(line))
-    return width, height, rows
+    image = PIL.Image.open(io.BytesIO(data)).convert("RGB")
+    width, height = image.size
+    pixels = image.tobytes()
+    return width, height, [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
 
 
 def shows_at_some_place(picture, part):
