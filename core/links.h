@@ -27,5 +27,6 @@ LinkChain followLinks(const std::string& path, int limit = LINKS_FOLLOWED);
 
 // What stands at path when looking it up failed with ELOOP, in words that
 // follow "it is" or the path: "a loop of links that never reaches a file" or
-// "a chain of 60 links, more than the 40 that are followed".
+// "a chain of 60 links, more than the 40 that are followed". The links are
+// counted as the system follows them, those of its folders included.
 std::string tooManyLinksWords(const std::string& path);

@@ -42,7 +42,11 @@ OutputPlace placeOf(const std::string& output) {
             place.refusal = "is " + tooManyLinksWords(output);
             return place;
         case LinkChain::End::Failed:
-            place.error = chain.error;
+            // A folder on the way that is a loop of links, or a chain too long.
+            if (chain.error == ELOOP)
+                place.refusal = "is " + tooManyLinksWords(output);
+            else
+                place.error = chain.error;
             return place;
         case LinkChain::End::Name:
             break;

@@ -270,7 +270,9 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
     const std::string null = root ? "null" : "/dev/null", full = root ? "full" : "/dev/full";
     struct Case {
         std::string output;
-        std::string setup;  // "fifo", "socket", "folder", "device:MINOR", "link:TARGET", "chain:N", "loop", or ""
+        // "fifo", "socket", "folder", "device:MINOR", "link:TARGET", "chain:60", "loop", the same two for
+        // the folder the output is in ("folder chain:60", "folder loop"), or ""
+        std::string setup;
         std::string says;
     } cases[] = {
         {null, root ? "device:3" : "", "it is a device, not a picture file"},
@@ -285,6 +287,8 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         {"out.png", "link:" + null, "it is a link to a device, not a picture file"},
         {"out.png", "loop", "it is a loop of links that never reaches a file"},
         {"out.png", "chain:60", "it is a chain of 60 links, more than the 40 that are followed"},
+        {"far/out.png", "folder loop", "it is a loop of links that never reaches a file"},
+        {"far/out.png", "folder chain:60", "it is a chain of 61 links, more than the 40 that are followed"},
     };
     for (const Case& c : cases) {
         Scratch scratch;
@@ -311,6 +315,16 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
             ASSERT_EQ(symlink("link1", path.c_str()), 0);
             for (int i = 1; i < 60; ++i)
                 ASSERT_EQ(symlink(("link" + std::to_string(i + 1)).c_str(), scratch.at("link" + std::to_string(i)).c_str()), 0);
+        } else if (c.setup == "folder loop") {
+            ASSERT_EQ(symlink("back", scratch.at("far").c_str()), 0);
+            ASSERT_EQ(symlink("far", scratch.at("back").c_str()), 0);
+        } else if (c.setup == "folder chain:60") {
+            // far, then link1 to link60, which names world/: 61 links.
+            ASSERT_EQ(symlink("link1", scratch.at("far").c_str()), 0);
+            for (int i = 1; i <= 60; ++i) {
+                const std::string next = i < 60 ? "link" + std::to_string(i + 1) : "world";
+                ASSERT_EQ(symlink(next.c_str(), scratch.at("link" + std::to_string(i)).c_str()), 0);
+            }
         }
         struct stat before;
         const bool existed = lstat(path.c_str(), &before) == 0;
