@@ -97,7 +97,7 @@ def measure(options, work):
                 times.append(first_picture(browser, rows))
             finally:
                 browser.close()
-    browser = page_test.Browser(log_requests=False)
+    browser = page_test.Browser(log_requests=False, gpu=True)
     try:
         first_picture(browser, rows)
         warm = [first_picture(browser, rows) for _ in range(options.runs)]

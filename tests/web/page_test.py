@@ -126,7 +126,7 @@ def lines_of(data):
 class Browser:
     """One Chromium for the whole run, in a profile and temporary folder of its own, removed afterwards."""
 
-    def __init__(self, log_requests=True, gpu=True):
+    def __init__(self, log_requests=True, gpu=False):
         self.work = tempfile.mkdtemp(prefix="fernwickvale-web-")
         self.downloads = os.path.join(self.work, "downloads")
         os.makedirs(self.downloads)
@@ -138,7 +138,10 @@ class Browser:
         arguments = ["--headless=new", f"--user-data-dir={self.work}/profile", "--force-device-scale-factor=1",
                      "--window-size=1280,1600", "--no-first-run", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", "--disable-default-apps"]
-        # A GPU side, as a desktop browser has, in software; or none (the benchmark's other case).
+        # The page draws on a 2D canvas, whole-pixel rectangles that software
+        # draws as a GPU does; a GPU side in software (SwiftShader), as the
+        # benchmark also measures, would take two thirds of these tests' time
+        # on two cores.
         arguments += ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"] if gpu else ["--disable-gpu"]
         # Chromium's sandbox refuses to start as root.
         if os.geteuid() == 0:
