@@ -168,7 +168,8 @@ function describeWorld() {
       }
     }
   }
-  const parts = [...counts.entries()].map(([name, count]) => `${count} ${name}`);
+  // A cell whose id no node has is drawn black and has no name to give.
+  const parts = [...counts.entries()].map(([name, count]) => `${count} ${name || 'of no node (black)'}`);
   const text = `The world with ${seed}: ` + (parts.length > 0 ? parts.join(', ') : 'no cells') + '.';
   $('world-text').textContent = text;
   $('window').setAttribute('aria-label', text);
@@ -274,8 +275,9 @@ function check() {
   const result = captured('modcheck', '--quiet', '--color=never');
   page.findings = parseFindings(result.lines);
   const count = (severity) => page.findings.filter((f) => f.severity === severity).length;
+  const counted = (severity) => { const n = count(severity); return `${n} ${severity}${n === 1 ? '' : 's'}`; };
   const summary = page.findings.length === 0 ? 'No findings: the programs read these mods as they read.'
-    : `${count('error')} errors, ${count('warning')} warnings, ${count('note')} notes.`;
+    : `${counted('error')}, ${counted('warning')}, ${counted('note')}.`;
   showFindings(page.findings, summary);
 }
 

@@ -315,9 +315,18 @@ class PageTest(unittest.TestCase):
                     self.assertTrue(item.startswith(f"{severity}{path}:{row}:{column}{message}{(rule or '').strip()}"),
                                     (item, line))
 
+    def assert_described_cell_by_cell(self):
+        """The canvas's text alternative names what every cell shows, the black ones too."""
+        described = browser.js("return document.getElementById('window').getAttribute('aria-label')")
+        counts = re.fullmatch(r"The world with seed [0-9]+: (.*)\.", described).group(1).split(", ")
+        parts = [re.fullmatch(r"([0-9]+) (\S.*)", part) for part in counts]
+        self.assertNotIn(None, parts, described)
+        self.assertEqual(sum(int(part.group(1)) for part in parts), 2500, described)
+
     def test_a_broken_or_empty_mod_gives_black_cells_and_the_programs_warnings(self):
         cases = {
             "the generator's mod empty": {"mods/fernwickvale": ""},
+            "a typo in the mod list": {"game/mods": "fernwickvlae\n"},
             "stone missing and grass's colour cut short":
                 {"mods/fernwickvale": BUNDLED_MOD.replace("grass #", "grass #0").replace("stone", "ston")},
         }
@@ -326,6 +335,8 @@ class PageTest(unittest.TestCase):
             with self.subTest(name):
                 mods = {**BUNDLED, **change}
                 browser.js("fernwickvale.useMods(arguments[0]); fernwickvale.logLines = [];", mods)
+                # The last world drawn again with these mods: ids that they give no node.
+                self.assert_described_cell_by_cell()
                 browser.driver.find_element(By.ID, "new-world").click()
                 logged = browser.js("return fernwickvale.logLines")
                 native = game_folder(browser.work, mods)
@@ -346,6 +357,7 @@ class PageTest(unittest.TestCase):
                 self.assert_canvas_shows(picture)
                 _, _, rows = browser.canvas_pixels()
                 self.assertTrue(any(bytes(45) in row for row in rows), "no black cell")
+                self.assert_described_cell_by_cell()
 
     def test_saved_picture_and_world_are_the_native_programs_and_an_opened_map_is_shown(self):
         browser.open()
