@@ -153,7 +153,14 @@ class Browser:
         # The request log is the tests'; the benchmark times the page without it.
         chrome.set_capability("goog:loggingPrefs", {"browser": "ALL", **({"performance": "ALL"} if log_requests else {})})
         environment = {**os.environ, "TMPDIR": self.work}
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=environment), options=chrome)
+        try:
+            self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER, env=environment), options=chrome)
+        except BaseException:
+            # A browser that did not start leaves no folder and no server behind.
+            self.site.shutdown()
+            self.site.server_close()
+            shutil.rmtree(self.work, ignore_errors=True)
+            raise
         self.requests = []
 
     def close(self):
