@@ -75,7 +75,10 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
                       gtestLike("Suite.Passes", "true") + gtestLike("Suite.Fails", "false") +
                       gtestLike("Suite.NeedsRoot", "echo 'x.cpp:3: Skipped'; echo 'needs root (mount: Operation not "
                                                    "permitted)'; echo; echo '[  SKIPPED ] Suite.NeedsRoot (0 ms)'") +
-                      "set_tests_properties(Suite.NeedsRoot PROPERTIES SKIP_REGULAR_EXPRESSION \"\\\\[  SKIPPED \\\\]\")\n");
+                      gtestLike("Suite.WhenAsked", "echo 'x.cpp:9: Skipped'; echo 'runs when asked for'; "
+                                                   "echo '[  SKIPPED ] Suite.WhenAsked (0 ms)'; echo '[----------] 1 test'") +
+                      "set_tests_properties(Suite.NeedsRoot Suite.WhenAsked PROPERTIES SKIP_REGULAR_EXPRESSION "
+                      "\"\\\\[  SKIPPED \\\\]\")\n");
     // The start of a run whose ctest was killed before its summary.
     scratch.write("stopped/ctest-summary.log", "Test project /x/stopped\n    Start 1: Suite.Passes\n");
     scratch.write("gtest-failed.log", "[  FAILED  ] Node.Fails (0 ms)\n"
@@ -104,10 +107,17 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
         ": >tmp/left; : >shm/sem.left; warn_of_files_left \"$before\"; print_counts";
     Outcome outcome =
         run(withErrors({"bash", "-c", script, std::string(SOURCE_DIR) + "/tools/lib/report.sh"}), scratch.path());
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-    const std::string reason = "  skipped in build: Suite.NeedsRoot: needs root (mount: Operation not permitted)\n";
+    // ctest takes a test whose output holds Google Test's mark of a skip for
+    // a skipped one, failed or not: the fixture's marks are shown otherwise.
+    auto unmarked = [](std::string text) {
+        for (size_t at; (at = text.find("[  SKIPPED ]")) != std::string::npos;) text.replace(at, 12, "[ (skipped) ]");
+        return text;
+    };
+    EXPECT_EQ(outcome.exitCode, 0) << unmarked(outcome.output);
+    const std::string reason = "  skipped in build: Suite.NeedsRoot: needs root (mount: Operation not permitted)\n"
+                               "  skipped in build: Suite.WhenAsked: runs when asked for\n";
     const std::string failure = "  failed in build: Suite.Fails (Failed)\n";
-    EXPECT_EQ(outcome.output,
+    EXPECT_EQ(unmarked(outcome.output),
               reason + reason + failure +
                   "  failed: the tests of stopped: ctest printed no summary (its output above ends where it stopped)\n" +
                   failure +
@@ -120,7 +130,7 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
                   "  failed: web: status 1, 1 failed (its output above)\n"
                   "  warning: new in /tmp or /dev/shm since the run began (left by a test, or made meanwhile by another "
                   "program): " + scratch.at("shm/sem.left") + " " + scratch.at("tmp/left") + "\n"
-                  "all: 8 passed, 10 failed, 2 skipped\n");
+                  "all: 8 passed, 10 failed, 4 skipped\n");
 }
 
 // Every shell script of the tree as its shell reads it: shellcheck, as the

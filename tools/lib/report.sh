@@ -5,12 +5,13 @@
 # passed=0 failed=0 skipped=0 reasons="" failures="" warnings="" first.
 
 # The reason that each skipped test gave: the lines after the test
-# framework's "Skipped", from ctest's log of the last run in the build folder.
+# framework's "Skipped" up to an empty line or its "[  SKIPPED ]", from
+# ctest's log of the last run in the build folder.
 skip_reasons() {
   awk -v build="$(basename "$1")" '
     /^[0-9]+\/[0-9]+ Test: / { name = $3 }
     /: Skipped$/ { reading = 1; reason = ""; next }
-    reading && /^$/ { print "  skipped in " build ": " name ": " reason; reading = 0; next }
+    reading && (/^$/ || /^\[  SKIPPED \] /) { print "  skipped in " build ": " name ": " reason; reading = 0; next }
     reading { reason = reason (reason == "" ? "" : " ") $0 }
   ' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
