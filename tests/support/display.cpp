@@ -57,18 +57,24 @@ bool parseWindowDump(const std::string& data, Image& image) {
 
 }  // namespace
 
+// Xvfb picks the first free display itself. Among many X servers starting at
+// once it was seen to give up, after finding several displays taken, without
+// naming one; a server that ends so is started again, a few times.
 VirtualDisplay::VirtualDisplay(const std::string& workDirectory) : directory(workDirectory) {
     const std::string announced = directory + "/xvfb-display";
-    server = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-        directory, std::vector<std::string>{}, announced);
-    for (int attempt = 0; attempt < 400 && server->running(); ++attempt) {
-        std::string number = readFile(announced);
-        if (!number.empty() && number.back() == '\n') {
-            display = ":" + number.substr(0, number.size() - 1);
-            return;
+    for (int start = 0; start < 3 && display.empty(); ++start) {
+        if (start > 0) usleep(200000);
+        server = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+            directory, std::vector<std::string>{}, announced);
+        for (int attempt = 0; attempt < 400 && server->running(); ++attempt) {
+            std::string number = readFile(announced);
+            if (!number.empty() && number.back() == '\n') {
+                display = ":" + number.substr(0, number.size() - 1);
+                break;
+            }
+            usleep(25000);
         }
-        usleep(25000);
     }
 }
 
