@@ -58,6 +58,28 @@ std::string buildPackage(const std::string& source, const std::string& output, c
     return built.exitCode == 0 ? lastLine(built.output) : "";
 }
 
+// The package of the tree as it stands, in a folder of its own with the
+// files built beside it; gives the .deb's path (or "" and the build's log).
+// Under ctest it was built once for the tests that read it (Package.Builds,
+// which names its folder in FERNWICKVALE_PACKAGE); run alone, a test builds
+// its own, so that it never reads a package of an older tree.
+std::string thePackage(const Scratch& scratch, std::string& folder, std::string& log) {
+    const char* shared = getenv("FERNWICKVALE_PACKAGE");
+    if (shared == nullptr || *shared == '\0') {
+        folder = scratch.at("out");
+        return buildPackage(SOURCE_DIR, folder, "022", log);
+    }
+    folder = shared;
+    const std::string names = listingOf(folder);
+    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string name = names.substr(start, end - start);
+        if (name.compare(0, 13, "fernwickvale_") == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0)
+            return folder + "/" + name;
+    }
+    log = "no .deb in " + folder + " (Package.Builds made it):\n" + names;
+    return "";
+}
+
 // An upgrade as dpkg makes it, into a root of the test's own (dpkg --root, so
 // the system is left alone), from the package deb to a newer one made from it
 // whose bundled mods changed: the player's copy that was never changed is
@@ -207,17 +229,17 @@ void expectTheDocumentsToTellThePackagesStory(const std::string& root, const std
 
 TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesItsCheckers) {
     Scratch scratch;
-    std::string log;
-    const std::string deb = buildPackage(SOURCE_DIR, scratch.at("out"), "022", log);
+    std::string out, log;
+    const std::string deb = thePackage(scratch, out, log);
     ASSERT_FALSE(deb.empty()) << log;
-    ASSERT_EQ(deb.compare(0, scratch.at("out/fernwickvale_").size(), scratch.at("out/fernwickvale_")), 0) << deb;
+    ASSERT_EQ(deb.compare(0, (out + "/fernwickvale_").size(), out + "/fernwickvale_"), 0) << deb;
     ASSERT_EQ(access(deb.c_str(), F_OK), 0) << deb;
     const std::string version = withoutLineFeed(run({"dpkg-deb", "--field", deb, "Version"}, "/").output);
     const std::string architecture = withoutLineFeed(run({"dpkg-deb", "--field", deb, "Architecture"}, "/").output);
     // The source package and the debug symbols lie beside the .deb.
-    const std::string dsc = scratch.at("out/fernwickvale_" + version + ".dsc");
-    for (const std::string& beside : {dsc, scratch.at("out/fernwickvale_" + version + ".tar.xz"),
-                                      scratch.at("out/fernwickvale-dbgsym_" + version + "_" + architecture + ".deb")})
+    const std::string dsc = out + "/fernwickvale_" + version + ".dsc";
+    for (const std::string& beside : {dsc, out + "/fernwickvale_" + version + ".tar.xz",
+                                      out + "/fernwickvale-dbgsym_" + version + "_" + architecture + ".deb"})
         EXPECT_EQ(access(beside.c_str(), F_OK), 0) << beside << " is not beside the .deb:\n" << log;
 
     const std::string files = run({"dpkg-deb", "--contents", deb}, "/").output;
@@ -369,11 +391,11 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
     Outcome made;
     std::thread debian(
         [&] { made = run(withErrors({std::string(SOURCE_DIR) + "/tools/lib/piuparts_base", base}), "/"); });
-    std::string old, logs[2];
+    std::string old, logs[2], out;
     std::thread before([&] {
         if (!built) old = buildPackage(scratch.at("previous"), repository, "022", logs[0]);
     });
-    const std::string deb = buildPackage(SOURCE_DIR, scratch.at("out"), "022", logs[1]);
+    const std::string deb = thePackage(scratch, out, logs[1]);
     before.join();
     debian.join();
     ASSERT_FALSE(deb.empty()) << logs[1];
