@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "clock.h"
 #include "scratch.h"
 
 namespace {
@@ -45,6 +46,12 @@ TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd
         command.insert(command.end(), {"-E", sanitizerOptions ? entry + ":detect_leaks=0" : entry});
     }
     if (!optionsGiven) command.insert(command.end(), {"-E", noLeakCheck});
+    // The clock's pair is made here for the traced program, as run() makes it
+    // for the environment it is given: strace's own environment stops no
+    // clock. Without one, the library makes a pair of its own in each process,
+    // and a shell that execs the program leaves its pair in /dev/shm.
+    const std::string clockState = makeClockState(environment);
+    if (!clockState.empty()) command.insert(command.end(), {"-E", clockState});
     // Only the calls that a fault names are stopped at, unless all are recorded.
     std::string traced;
     for (const Fault& fault : faults) {
@@ -56,6 +63,7 @@ TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd
     command.insert(command.end(), argv.begin(), argv.end());
     TracedRun result;
     result.outcome = run(command, cwd);
+    removeClockState(clockState);
     if (recordCalls) result.calls = parseTrace(readFile(traces.at("trace")));
     return result;
 }
