@@ -37,20 +37,31 @@ TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-// --help prints the usage and does nothing else: a copy of the tool alone,
-// without the rest of the tree it would install from and build, answers it.
-TEST(Tools, PlayAndTestAnswerHelpWithTheirUsageAlone) {
-    for (const char* tool : {"play", "test"}) {
-        Scratch scratch;
-        scratch.write(std::string("tools/") + tool, readFile(std::string(SOURCE_DIR) + "/tools/" + tool));
-        for (const char* display : {"DISPLAY=:0", "DISPLAY="}) {
-            Outcome outcome = run({"bash", scratch.at(std::string("tools/") + tool), "--help"}, scratch.path(), {display});
-            EXPECT_EQ(outcome.exitCode, 0) << tool << "\n" << outcome.output;
-            const std::string usage = std::string("Usage: bash tools/") + tool;
-            EXPECT_EQ(outcome.output.compare(0, usage.size(), usage), 0)
-                << tool << "\n" << outcome.output;
-            EXPECT_EQ(scratch.listing(""), "tools\n") << tool;
-            EXPECT_EQ(scratch.listing("tools"), std::string(tool) + "\n") << tool;
+// --help prints the usage and does nothing else: a copy of the tool alone
+// (with the usage helper the others source), without the rest of the tree it
+// would install from and build, answers it. An option that a tool does not
+// know is refused with the usage, and taken neither for an output path nor
+// for a count; tools/play alone hands its other arguments to the window.
+TEST(Tools, EveryToolAnswersHelpWithItsUsageAloneAndRefusesAnUnknownOption) {
+    for (const char* tool : {"play", "test", "bench", "fuzz", "screenshot", "package", "setup", "test-aarch64", "web"}) {
+        for (const char* argument : {"--help", "--bogus"}) {
+            if (tool == std::string("play") && argument == std::string("--bogus")) continue;
+            Scratch scratch;
+            scratch.write(std::string("tools/") + tool, readFile(std::string(SOURCE_DIR) + "/tools/" + tool));
+            scratch.write("tools/lib/usage.sh", readFile(std::string(SOURCE_DIR) + "/tools/lib/usage.sh"));
+            const std::string before = scratch.listing("") + scratch.listing("tools");
+            for (const char* display : {"DISPLAY=:0", "DISPLAY="}) {
+                Outcome outcome = run(withErrors({"bash", scratch.at(std::string("tools/") + tool), argument}),
+                                      scratch.path(), {display});
+                const bool help = std::string(argument) == "--help";
+                EXPECT_EQ(outcome.exitCode, help ? 0 : 2) << tool << " " << argument << "\n" << outcome.output;
+                // "Usage: tools/NAME" or "Usage: bash tools/NAME", first.
+                const size_t named = outcome.output.find(std::string("tools/") + tool);
+                EXPECT_EQ(outcome.output.compare(0, 7, "Usage: "), 0) << tool << " " << argument << "\n"
+                                                                       << outcome.output;
+                EXPECT_LE(named, 12u) << tool << " " << argument << "\n" << outcome.output;
+                EXPECT_EQ(scratch.listing("") + scratch.listing("tools"), before) << tool << " " << argument;
+            }
         }
     }
 }
