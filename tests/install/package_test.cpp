@@ -382,7 +382,7 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
     if (!built) {
         Outcome cloned = run(withErrors({"sh", "-c", "rm -rf \"$2\" && git clone -q --no-checkout \"$0\" \"$1\" && "
                                                      "git -C \"$1\" checkout -q \"$3^\"",
-                                         SOURCE_DIR, scratch.at("previous"), repository, bump}),
+                                         SOURCE_DIR, scratch.at("previous/fernwickvale"), repository, bump}),
                              "/");
         ASSERT_EQ(cloned.exitCode, 0) << cloned.output;
     }
@@ -391,9 +391,18 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
     Outcome made;
     std::thread debian(
         [&] { made = run(withErrors({std::string(SOURCE_DIR) + "/tools/lib/piuparts_base", base}), "/"); });
-    std::string old, logs[2], out;
+    // Of the previous version only the .deb, which is all that piuparts reads:
+    // no source package and no debug symbols.
+    Outcome old;
+    std::string logs[2], out;
     std::thread before([&] {
-        if (!built) old = buildPackage(scratch.at("previous"), repository, "022", logs[0]);
+        if (!built)
+            old = run({"sh", "-c",
+                       "umask 022 && cd \"$0\" && DEB_BUILD_OPTIONS=noautodbgsym dpkg-buildpackage -us -uc -b "
+                       "-j\"$(nproc)\" > ../build.log 2>&1 && mkdir -p \"$1\" && mv ../fernwickvale_*.deb \"$1\"/ || "
+                       "{ tail -n 30 ../build.log; exit 1; }",
+                       scratch.at("previous/fernwickvale"), repository},
+                      "/");
     });
     const std::string deb = thePackage(scratch, out, logs[1]);
     before.join();
@@ -401,8 +410,9 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
     ASSERT_FALSE(deb.empty()) << logs[1];
     ASSERT_EQ(made.exitCode, 0) << made.output;
     if (!built) {
-        ASSERT_FALSE(old.empty()) << logs[0];
-        ASSERT_NE(old.find("_" + previous + "_"), std::string::npos) << old;
+        ASSERT_EQ(old.exitCode, 0) << old.output;
+        ASSERT_NE(listingOf(repository).find("fernwickvale_" + previous + "_"), std::string::npos)
+            << listingOf(repository);
         Outcome indexed =
             run(withErrors({"sh", "-c", "cd \"$0\" && dpkg-scanpackages --multiversion . > Packages.new && "
                                         "mv Packages.new Packages", repository}), "/");
