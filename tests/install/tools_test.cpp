@@ -43,7 +43,8 @@ TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
 // know is refused with the usage, and taken neither for an output path nor
 // for a count; tools/play alone hands its other arguments to the window.
 TEST(Tools, EveryToolAnswersHelpWithItsUsageAloneAndRefusesAnUnknownOption) {
-    for (const char* tool : {"play", "test", "bench", "fuzz", "screenshot", "package", "setup", "test-aarch64", "web"}) {
+    for (const char* tool : {"play", "test", "bench", "fuzz", "screenshot", "package", "setup", "test-aarch64", "web",
+                             "tidy", "format"}) {
         for (const char* argument : {"--help", "--bogus"}) {
             if (tool == std::string("play") && argument == std::string("--bogus")) continue;
             Scratch scratch;
