@@ -41,8 +41,7 @@ int main(void) {
     }
     int mapFile = unnamed(folder, map, sizeof map);
     if (seedFile < 0 || mapFile < 0 || flock(folder, LOCK_EX) != 0) return 1;
-    int failed = place(folder, mapFile, ".map.baseln") != 0 ||
-                 place(folder, seedFile, ".seed.baseln") != 0 ||
+    int failed = place(folder, mapFile, ".map.baseln") != 0 || place(folder, seedFile, ".seed.baseln") != 0 ||
                  renameat(folder, ".map.baseln", folder, "map") != 0 ||
                  renameat(folder, ".seed.baseln", folder, "seed") != 0 || fsync(folder) != 0;
     flock(folder, LOCK_UN);

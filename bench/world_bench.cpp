@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "bench_support.h"
-#include "map_file.h"
 #include "map.h"
+#include "map_file.h"
 #include "mapgen.h"
 #include "save.h"
 

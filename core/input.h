@@ -12,10 +12,10 @@ using InputStream = std::unique_ptr<FILE, CloseStream>;
 
 // What stands at a path that a program reads.
 enum class InputKind {
-    Unopened,         // it could not be opened (it may be missing)
-    RegularFile,      // read
-    Directory,        // read as empty
-    Fifo,             // the rest are refused: reading them could block or never end
+    Unopened,     // it could not be opened (it may be missing)
+    RegularFile,  // read
+    Directory,    // read as empty
+    Fifo,         // the rest are refused: reading them could block or never end
     CharacterDevice,
     BlockDevice,
     Socket,
@@ -29,9 +29,9 @@ bool isRefused(InputKind kind);
 
 // How an attempt to open a file of outside input for reading ended.
 struct InputOpening {
-    InputStream file;                    // open for reading when it is a regular file
+    InputStream file;  // open for reading when it is a regular file
     InputKind kind = InputKind::Unopened;
-    int error = 0;                       // errno when it could not be opened or read
+    int error = 0;  // errno when it could not be opened or read
 };
 
 // Opens path for reading without waiting on it: a FIFO, a device or a socket

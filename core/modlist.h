@@ -16,9 +16,9 @@ const size_t MOD_NAME_LIMIT = 94;
 // One newline-ended line of game/mods. The name views the reader's buffer
 // and lasts until the handler returns.
 struct ModListLine {
-    int number = 0;          // counted from 1
-    std::string_view name;   // every byte of the line but NUL bytes, at most MOD_NAME_LIMIT
-    bool tooLong = false;    // the line held more than MOD_NAME_LIMIT of them
+    int number = 0;         // counted from 1
+    std::string_view name;  // every byte of the line but NUL bytes, at most MOD_NAME_LIMIT
+    bool tooLong = false;   // the line held more than MOD_NAME_LIMIT of them
 };
 
 // Why the programs do not open the listed mod, or null when they do: a name

@@ -15,8 +15,8 @@ namespace {
 // most names apart at once: one byte per registered name, made of its length
 // and its last byte. It is filled when a node registers and only makes the
 // same scan cheaper; it maps no name to an id.
-const int LANES = 16;                   // one-byte keys in a 16-byte register
-const int BLOCK_ROWS = 8;               // rows of LANES keys in a block
+const int LANES = 16;      // one-byte keys in a 16-byte register
+const int BLOCK_ROWS = 8;  // rows of LANES keys in a block
 const int BLOCK = BLOCK_ROWS * LANES;
 alignas(16) uint8_t keys[NODE_CAPACITY];
 
@@ -91,8 +91,7 @@ Node::Node(const std::string& name, int red, int green, int blue, int id) : id(i
 
 Node* Node::create(const std::string& name, int red, int green, int blue) {
     if (nextid >= NODE_CAPACITY) {
-        log("Node " + name + " not registered: the registry is full (" + std::to_string(NODE_CAPACITY) + " nodes)",
-            2);
+        log("Node " + name + " not registered: the registry is full (" + std::to_string(NODE_CAPACITY) + " nodes)", 2);
         return nullptr;
     }
     Node* node = new Node(name, red, green, blue, nextid);

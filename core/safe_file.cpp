@@ -75,8 +75,7 @@ SafeFolder::~SafeFolder() {
     if (folder >= 0) close(folder);
 }
 
-FileError SafeFolder::open(const std::string& path, const std::string& shown, bool lockOptional,
-                           FolderAbilities can) {
+FileError SafeFolder::open(const std::string& path, const std::string& shown, bool lockOptional, FolderAbilities can) {
     shownAs = shown;
     abilities = can;
     folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -88,9 +88,9 @@ struct KeptFile {
 
 // How a commit failed.
 struct CommitError {
-    FileError failure;            // the step that failed, and the file it concerns
-    bool inPlace = false;         // every file is in place; only the folder's sync failed
-    std::vector<KeptFile> kept;   // replaced files not put back
+    FileError failure;           // the step that failed, and the file it concerns
+    bool inPlace = false;        // every file is in place; only the folder's sync failed
+    std::vector<KeptFile> kept;  // replaced files not put back
     explicit operator bool() const { return bool(failure); }
 };
 

@@ -16,8 +16,8 @@ std::string temporaryName(const std::string& prefix) {
     static const unsigned long pid = static_cast<unsigned long>(getpid());
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^ pid * 40503ul ^
-                          ++counter * 2246822519ul;
+    unsigned long mixed =
+        static_cast<unsigned long>(now.tv_nsec) * 2654435761ul ^ pid * 40503ul ^ ++counter * 2246822519ul;
     const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string result = prefix;
     for (size_t i = 0; i < SUFFIX_LENGTH; ++i, mixed /= 62) result += letters[mixed % 62];

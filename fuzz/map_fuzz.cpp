@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "harness.h"
-#include "map_file.h"
 #include "map.h"
+#include "map_file.h"
 #include "node.h"
 
 namespace {

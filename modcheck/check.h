@@ -45,19 +45,19 @@ struct HiddenFindings {
 // What a check is asked to tell: the findings it leaves out are neither shown
 // nor counted, and change neither the counts nor the exit status.
 struct CheckOptions {
-    Severity least = Severity::note;    // findings below it are left out
-    bool excluded[RULE_COUNT] = {};     // rules left out, by their place in RULES
+    Severity least = Severity::note;  // findings below it are left out
+    bool excluded[RULE_COUNT] = {};   // rules left out, by their place in RULES
 };
 
 struct CheckResult {
-    CheckOptions options;                 // as the check was asked
-    std::vector<Finding> findings;        // those shown, in the order found
-    std::vector<HiddenFindings> hidden;   // per file, past those shown
-    int hiddenElsewhere = 0;              // past those, in files not named
-    int counts[3] = {0, 0, 0};            // every finding by severity, shown or not
-    std::vector<TableEntry> table;        // the registry, "unknown" at id 0
-    int listedMods = 0;                   // newline-ended lines of game/mods
-    int loadedMods = 0;                   // listed mods whose file was read
+    CheckOptions options;                // as the check was asked
+    std::vector<Finding> findings;       // those shown, in the order found
+    std::vector<HiddenFindings> hidden;  // per file, past those shown
+    int hiddenElsewhere = 0;             // past those, in files not named
+    int counts[3] = {0, 0, 0};           // every finding by severity, shown or not
+    std::vector<TableEntry> table;       // the registry, "unknown" at id 0
+    int listedMods = 0;                  // newline-ended lines of game/mods
+    int loadedMods = 0;                  // listed mods whose file was read
 
     int count(Severity severity) const { return counts[static_cast<int>(severity)]; }
 };

@@ -59,8 +59,7 @@ void ModListChecker::run() {
         listFinding = report.add(Rule::listUnreadable, 1, 1,
                                  std::string(LIST_PATH) + " " + notAFile(LIST_PATH, list) + ": no mod is loaded");
     } else {
-        UnendedText unended =
-            readModList(list.file.get(), [&](const ModListLine& line) { checkLine(report, line); });
+        UnendedText unended = readModList(list.file.get(), [&](const ModListLine& line) { checkLine(report, line); });
         bool stopped = false;
         int cutShort = reportCutShort(report, unended.readError, result.listedMods + 1, stopped);
         if (stopped) {
@@ -117,7 +116,8 @@ int ModListChecker::checkName(FileFindings& report, const ModListLine& line, con
     const bool opened = opening.file != nullptr;
     // Only a finding that is shown needs the look at what stands there.
     const std::string what = !opened && report.showsNext() ? notAFile(path, opening) : "";
-    const std::string outcome = opened ? "the programs read " + quoted(path) + ", which exists, but the name breaks "
+    const std::string outcome = opened ? "the programs read " + quoted(path) +
+                                             ", which exists, but the name breaks "
                                              "when the list is saved again"
                                        : "the mod loads nothing: " + quoted(path) + " " + what;
     const Severity severity = opened ? Severity::warning : Severity::error;
@@ -140,8 +140,9 @@ int ModListChecker::checkName(FileFindings& report, const ModListLine& line, con
     if (control > 0)
         return report.add(Rule::modNameControlBytes, severity, line.number, column(control),
                           "the mod name " + quoted(name) + " holds control bytes, which few tools show: " +
-                              (opened ? "the programs read " + quoted(path) + ", but its name is easily taken "
-                                                                             "for another"
+                              (opened ? "the programs read " + quoted(path) +
+                                            ", but its name is easily taken "
+                                            "for another"
                                       : outcome) +
                               ": rename the mod without them");
     if (opened) return -1;

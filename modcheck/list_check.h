@@ -4,8 +4,8 @@
 #include <string>
 
 #include "check.h"
-#include "input.h"
 #include "findings.h"
+#include "input.h"
 #include "mod_file_check.h"
 #include "modlist.h"
 #include "placed_nodes.h"

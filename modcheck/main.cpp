@@ -160,11 +160,12 @@ int readArguments(int argc, char** argv, Options& options, OutputStream& output)
 TextStyle textStyle(const Options& options) {
     TextStyle style;
     const char* term = getenv("TERM");
-    style.colour = options.colour == "always" ||
-                   (options.colour == "auto" && isatty(STDOUT_FILENO) && !environmentHas("NO_COLOR") &&
-                    !(term != nullptr && strcmp(term, "dumb") == 0));
+    style.colour =
+        options.colour == "always" || (options.colour == "auto" && isatty(STDOUT_FILENO) &&
+                                       !environmentHas("NO_COLOR") && !(term != nullptr && strcmp(term, "dumb") == 0));
     const char* depth = getenv("COLORTERM");
-    style.swatches = style.colour && depth != nullptr && (strcmp(depth, "truecolor") == 0 || strcmp(depth, "24bit") == 0);
+    style.swatches =
+        style.colour && depth != nullptr && (strcmp(depth, "truecolor") == 0 || strcmp(depth, "24bit") == 0);
     style.quiet = options.quiet;
     return style;
 }

@@ -56,9 +56,9 @@ void ModFileChecker::check(ModFileState& state, FILE* file) {
                    "the last line " + quoted(unended.start()) + (unended.length > unended.start().size() ? "..." : "") +
                        " has no line feed at its end, so it registers nothing: end it with a line feed");
     } else if (state.lines == 0) {
-        const int empty = report.add(Rule::modEmpty, 1, 1,
-                                     "the mod " + quoted(state.mod) + " registers nothing: " + quoted(state.path) +
-                                         " is empty");
+        const int empty =
+            report.add(Rule::modEmpty, 1, 1,
+                       "the mod " + quoted(state.mod) + " registers nothing: " + quoted(state.path) + " is empty");
         if (generator) placed.endedEarly(empty);
     }
     report.finish();
@@ -114,9 +114,10 @@ bool ModFileChecker::checkMistakenLine(FileFindings& report, const ModFileLine& 
     const bool ownName = line.length > 0 && line.spaces > 0;
     const std::string_view firstWord = ownName ? line.name : line.token;
     if (line.number == 1 && startsWith(firstWord, BYTE_ORDER_MARK)) {
-        report.add(Rule::byteOrderMark, line.number, 1,
-                   "the file begins with a byte order mark, which the programs read as part of the name: it registers " +
-                       node + ": remove the byte order mark");
+        report.add(
+            Rule::byteOrderMark, line.number, 1,
+            "the file begins with a byte order mark, which the programs read as part of the name: it registers " +
+                node + ": remove the byte order mark");
         return true;
     }
     const bool hashComment = line.start[0] == '#' && (line.start[1] == ' ' || line.start[1] == '#' || line.length == 1);
@@ -135,8 +136,8 @@ bool ModFileChecker::checkMistakenLine(FileFindings& report, const ModFileLine& 
 }
 
 // The line's shape (its spaces and words), its colour and its word lengths.
-void ModFileChecker::checkNameAndColourWords(FileFindings& report, const ModFileState& state,
-                                             const ModFileLine& line, const std::string& node) {
+void ModFileChecker::checkNameAndColourWords(FileFindings& report, const ModFileState& state, const ModFileLine& line,
+                                             const std::string& node) {
     const bool ownName = line.length > 0 && line.spaces > 0;
     if (line.length == 0) {
         report.add(Rule::emptyLine, line.number, 1,
@@ -161,7 +162,7 @@ void ModFileChecker::checkNameAndColourWords(FileFindings& report, const ModFile
     }
     if (line.length > 0 && !(line.spaces > 0 && line.token.empty())) checkColour(report, state, line);
     if (line.longWord) {
-        size_t at = line.token.size() == WORD_KEPT ? line.tokenColumn + WORD_KEPT
+        size_t at = line.token.size() == WORD_KEPT             ? line.tokenColumn + WORD_KEPT
                     : ownName && line.name.size() == WORD_KEPT ? line.nameColumn + WORD_KEPT
                                                                : 1;
         report.add(Rule::longWord, line.number, column(at),

@@ -15,7 +15,7 @@ OutputStream::OutputStream() {
     struct stat status;
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     buffer.resize(fstat(STDOUT_FILENO, &status) == 0 && status.st_blksize > 0 ? static_cast<size_t>(status.st_blksize)
-                                                                                : BUFSIZ);
+                                                                              : BUFSIZ);
     setvbuf(file, buffer.data(), terminal ? _IOLBF : _IOFBF, buffer.size());
 }
 

@@ -137,8 +137,8 @@ void PlacedNodes::checkRenamedNodes(const std::vector<std::string>& missing) {
             for (size_t u : used) taken = taken || u == i;
             if (generated || taken) continue;
             exact = meant == own;
-            if (exact || (match == meantNames.size() &&
-                          editDistance(meant, own, suggestionLimit(own)) <= suggestionLimit(own)))
+            if (exact ||
+                (match == meantNames.size() && editDistance(meant, own, suggestionLimit(own)) <= suggestionLimit(own)))
                 match = i;
         }
         if (match == meantNames.size()) {
@@ -159,8 +159,8 @@ void PlacedNodes::checkRenamedNodes(const std::vector<std::string>& missing) {
                               "every such cell is drawn black");
         else
             tellAlone(at, "the line defines " + quoted(meantNames[match].second) + ", and no mod defines " +
-                              fullNames({own}) + ", which the world generator places: did you mean " +
-                              quoted(own) + "?");
+                              fullNames({own}) + ", which the world generator places: did you mean " + quoted(own) +
+                              "?");
     }
     // A mod that ends early, or that the full registry cut, lacks them for that reason.
     const int cause = modCut ? cutFinding : endFinding;
@@ -178,10 +178,10 @@ void PlacedNodes::noteUnplacedMods(FileFindings& list) {
     for (const std::string& own : GENERATED) all.push_back(own);
     const std::string placed = fullNames(all);
     for (const Registered& mod : others)
-        list.add(Rule::nodesNotPlaced, mod.line, 1,
-                 (mod.nodes == 1 ? "the node of the mod " + quoted(mod.mod) + " is"
-                                 : "the " + std::to_string(mod.nodes) + " nodes of the mod " + quoted(mod.mod) +
-                                       " are") +
-                     " registered, but the world generator places only " + placed +
-                     ": no world shows " + (mod.nodes == 1 ? "it" : "them"));
+        list.add(
+            Rule::nodesNotPlaced, mod.line, 1,
+            (mod.nodes == 1 ? "the node of the mod " + quoted(mod.mod) + " is"
+                            : "the " + std::to_string(mod.nodes) + " nodes of the mod " + quoted(mod.mod) + " are") +
+                " registered, but the world generator places only " + placed + ": no world shows " +
+                (mod.nodes == 1 ? "it" : "them"));
 }

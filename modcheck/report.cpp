@@ -51,9 +51,7 @@ std::string swatch(const int colour[3]) {
     return text;
 }
 
-std::string plural(int count, const char* word) {
-    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
-}
+std::string plural(int count, const char* word) { return std::to_string(count) + " " + word + (count == 1 ? "" : "s"); }
 
 void writeLine(FILE* out, const std::string& prefix, const Location& at, Severity severity, const std::string& message,
                const char* rule, const TextStyle& style) {

@@ -7,9 +7,9 @@
 
 // How the text report looks.
 struct TextStyle {
-    bool colour = false;     // the severity words coloured, as compilers colour them
-    bool swatches = false;   // a swatch of each node's colour in the table (24-bit terminals)
-    bool quiet = false;      // findings only: no table, no counts
+    bool colour = false;    // the severity words coloured, as compilers colour them
+    bool swatches = false;  // a swatch of each node's colour in the table (24-bit terminals)
+    bool quiet = false;     // findings only: no table, no counts
 };
 
 // Locations as they open from the directory modcheck was started in: the

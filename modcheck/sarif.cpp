@@ -113,8 +113,8 @@ std::map<std::string, Columns> characterColumns(const CheckResult& result) {
 std::string physicalLocation(const Location& at, const std::map<std::string, Columns>& columns) {
     int column = at.column > 1 ? columns.at(at.path).at({at.line, at.column}) : 1;
     return "{\"artifactLocation\": {\"uri\": " + json(uri(at.path)) + ", \"uriBaseId\": " + json(FOLDER_ID) +
-           "}, \"region\": {\"startLine\": " +
-           std::to_string(at.line) + ", \"startColumn\": " + std::to_string(column) + "}}";
+           "}, \"region\": {\"startLine\": " + std::to_string(at.line) +
+           ", \"startColumn\": " + std::to_string(column) + "}}";
 }
 
 }  // namespace

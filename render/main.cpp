@@ -70,17 +70,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     const RenderOptions options = parseOptions(argc, argv);
     switch (options.action) {
-        case RenderOptions::Action::Help:
-            fputs(RENDER_USAGE, stdout);
-            return 0;
-        case RenderOptions::Action::Version:
-            printf("render %s\n", FERNWICKVALE_VERSION);
-            return 0;
+        case RenderOptions::Action::Help: fputs(RENDER_USAGE, stdout); return 0;
+        case RenderOptions::Action::Version: printf("render %s\n", FERNWICKVALE_VERSION); return 0;
         case RenderOptions::Action::Invalid:
             fprintf(stderr, "render: %s\n%s", options.problem.c_str(), RENDER_USAGE);
             return 2;
-        case RenderOptions::Action::Render:
-            break;
+        case RenderOptions::Action::Render: break;
     }
     const bool toStandardOutput = options.output == "-";
     const TakenOutput picture = toStandardOutput ? takeStandardOutput() : TakenOutput();

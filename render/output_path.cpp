@@ -35,12 +35,8 @@ OutputPlace placeOf(const std::string& output) {
     LinkChain chain = followLinks(output);
     const std::string through = chain.links > 0 ? "is a link to " : "is ";
     switch (chain.end) {
-        case LinkChain::End::Loop:
-            place.refusal = "is a loop of links that never reaches a file";
-            return place;
-        case LinkChain::End::TooLong:
-            place.refusal = "is " + tooManyLinksWords(output);
-            return place;
+        case LinkChain::End::Loop: place.refusal = "is a loop of links that never reaches a file"; return place;
+        case LinkChain::End::TooLong: place.refusal = "is " + tooManyLinksWords(output); return place;
         case LinkChain::End::Failed:
             // A folder on the way that is a loop of links, or a chain too long.
             if (chain.error == ELOOP)
@@ -48,8 +44,7 @@ OutputPlace placeOf(const std::string& output) {
             else
                 place.error = chain.error;
             return place;
-        case LinkChain::End::Name:
-            break;
+        case LinkChain::End::Name: break;
     }
     struct stat status;
     if (lstat(chain.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {

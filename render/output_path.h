@@ -7,10 +7,10 @@
 // chain of them) to one of these; then the picture replaces the file that
 // the link names, beside it, and the link stays. Anything else is refused.
 struct OutputPlace {
-    std::string folder;  // where the file goes ("." for the current folder)
-    std::string name;    // its name there
-    std::string refusal; // why it is refused, in words that follow "it" ("is a folder, ..."); "" when it is not
-    int error = 0;       // errno when the path could not be looked at
+    std::string folder;   // where the file goes ("." for the current folder)
+    std::string name;     // its name there
+    std::string refusal;  // why it is refused, in words that follow "it" ("is a folder, ..."); "" when it is not
+    int error = 0;        // errno when the path could not be looked at
 };
 
 OutputPlace placeOf(const std::string& output);

@@ -19,9 +19,13 @@
 namespace {
 
 // No debugger server: it would leave its pipes in /tmp.
-const std::vector<std::string> MEMCHECK = {"valgrind", "--vgdb=no", "--error-exitcode=99", "--leak-check=full",
+const std::vector<std::string> MEMCHECK = {"valgrind",
+                                           "--vgdb=no",
+                                           "--error-exitcode=99",
+                                           "--leak-check=full",
                                            "--suppressions=" MEMCHECK_SUPPRESSIONS,
-                                           "--errors-for-leak-kinds=definite,indirect", "--track-origins=yes",
+                                           "--errors-for-leak-kinds=definite,indirect",
+                                           "--track-origins=yes",
                                            "--log-file=memcheck.log"};
 
 std::vector<std::string> underMemcheck(const std::string& program) {
@@ -76,7 +80,8 @@ TEST(Memcheck, ClientShowsAWorldCleanly) {
     bool painted = false;
     for (int attempt = 0; attempt < 4800 && !painted; ++attempt) {
         Image shown;
-        painted = display.capture(window, shown) && shown.width >= 750 && shown.height >= 750 && shown.at(5, 745) == 0x2A2A2E;
+        painted =
+            display.capture(window, shown) && shown.width >= 750 && shown.height >= 750 && shown.at(5, 745) == 0x2A2A2E;
         if (!painted) usleep(50000);
     }
     EXPECT_TRUE(painted);

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "expected_log.h"
-#include "map_file.h"
 #include "map.h"
+#include "map_file.h"
 #include "node.h"
 #include "scratch.h"
 
 namespace {
 
-const int REGISTERED = 800;   // ids 0 (unknown) to 799
-const int UNTOUCHED = -2;     // the cell keeps what the test put there before
-const int OUTSIDE_ID = 799;   // what the test puts in every cell beforehand
+const int REGISTERED = 800;  // ids 0 (unknown) to 799
+const int UNTOUCHED = -2;    // the cell keeps what the test put there before
+const int OUTSIDE_ID = 799;  // what the test puts in every cell beforehand
 
 struct Cell {
     int x, y, id;
@@ -69,26 +69,36 @@ TEST_P(Loader, FillsTheCellsTheScanningRulesGive) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, Loader,
     testing::Values(
-        LoadCase{"UnregisteredAndNegativeIdsLoadAsUnknown", "799 800 999 -3 -0 0 ",
+        LoadCase{"UnregisteredAndNegativeIdsLoadAsUnknown",
+                 "799 800 999 -3 -0 0 ",
                  {{0, 0, 799}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 0}, {0, 5, 0}, {0, 6, UNTOUCHED}}},
-        LoadCase{"LettersGiveTheIdOfTheirLeadingDigits", "abc 12x +7 \t9 ",
-                 {{0, 0, 0}, {0, 1, 12}, {0, 2, 7}, {0, 3, 9}}},
+        LoadCase{
+            "LettersGiveTheIdOfTheirLeadingDigits", "abc 12x +7 \t9 ", {{0, 0, 0}, {0, 1, 12}, {0, 2, 7}, {0, 3, 9}}},
         LoadCase{"AnEmptyTokenStoresUnknown", " 5  6 ", {{0, 0, 0}, {0, 1, 5}, {0, 2, 0}, {0, 3, 6}}},
-        LoadCase{"TokensAfterThe50thOfALineAreStoredNowhere", repeated("3 ", 50) + "4 4 \n5 ",
+        LoadCase{"TokensAfterThe50thOfALineAreStoredNowhere",
+                 repeated("3 ", 50) + "4 4 \n5 ",
                  {{0, 49, 3}, {1, 0, 5}, {1, 1, UNTOUCHED}}},
-        LoadCase{"LinesAfterThe50thChangeNoCell", repeated("\n", 50) + repeated("6 ", 50) + "\n",
+        LoadCase{"LinesAfterThe50thChangeNoCell",
+                 repeated("\n", 50) + repeated("6 ", 50) + "\n",
                  {{0, 0, UNTOUCHED}, {49, 49, UNTOUCHED}}},
-        LoadCase{"ShortLinesLeaveTheirOtherCells", "3 \n4 4 \n", {{0, 0, 3}, {0, 1, UNTOUCHED}, {1, 1, 4}, {2, 0, UNTOUCHED}}},
+        LoadCase{"ShortLinesLeaveTheirOtherCells",
+                 "3 \n4 4 \n",
+                 {{0, 0, 3}, {0, 1, UNTOUCHED}, {1, 1, 4}, {2, 0, UNTOUCHED}}},
         LoadCase{"AnEmptyLineLeavesItsColumn", "3 \n\n4 \n", {{0, 0, 3}, {1, 0, UNTOUCHED}, {2, 0, 4}}},
         LoadCase{"ATokenIsCarriedAcrossANewline", "1 7\n12 \n", {{0, 0, 1}, {0, 1, UNTOUCHED}, {1, 0, 712}}},
         LoadCase{"ATokenWithoutSpaceAtTheEndIsDiscarded", "1 2", {{0, 0, 1}, {0, 1, UNTOUCHED}}},
-        LoadCase{"CarriageReturnLineEndsLoadTheSameIds", "1 2 \r\n3 4 \r\n567 8 \r\n",
+        LoadCase{"CarriageReturnLineEndsLoadTheSameIds",
+                 "1 2 \r\n3 4 \r\n567 8 \r\n",
                  {{0, 0, 1}, {0, 1, 2}, {1, 0, 3}, {1, 1, 4}, {2, 0, 567}, {2, 1, 8}, {1, 2, UNTOUCHED}}},
         LoadCase{"AMissingFileSetsNothing", "", {{0, 0, UNTOUCHED}, {49, 49, UNTOUCHED}}, true},
         LoadCase{"AnEmptyFileSetsNothing", "", {{0, 0, UNTOUCHED}, {49, 49, UNTOUCHED}}},
-        LoadCase{"AnOverlongTokenKeepsItsFirstFourCharacters", "0012999 1 007\n12 ",
-                 {{0, 0, 12}, {0, 1, 1}, {1, 0, 71}}},
-        LoadCase{"NulBytesAreDropped", std::string("1\0" "2 \0\n3 ", 8), {{0, 0, 12}, {1, 0, 3}}}));
+        LoadCase{
+            "AnOverlongTokenKeepsItsFirstFourCharacters", "0012999 1 007\n12 ", {{0, 0, 12}, {0, 1, 1}, {1, 0, 71}}},
+        LoadCase{"NulBytesAreDropped",
+                 std::string("1\0"
+                             "2 \0\n3 ",
+                             8),
+                 {{0, 0, 12}, {1, 0, 3}}}));
 
 TEST(Loader, AServerWrittenMapComesBackCellForCell) {
     Scratch scratch;

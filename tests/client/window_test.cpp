@@ -53,8 +53,9 @@ protected:
     std::string window;
 };
 
-const std::string FIVE_LINES = "[CLIENT]: Initializing\x1b[0m\n[CLIENT]: Loading Mods\x1b[0m\n[CLIENT]: Starting\x1b[0m\n"
-                               "[CLIENT]: Loading Map\x1b[0m\n[CLIENT]: Starting Graphics\x1b[0m\n";
+const std::string FIVE_LINES =
+    "[CLIENT]: Initializing\x1b[0m\n[CLIENT]: Loading Mods\x1b[0m\n[CLIENT]: Starting\x1b[0m\n"
+    "[CLIENT]: Loading Map\x1b[0m\n[CLIENT]: Starting Graphics\x1b[0m\n";
 
 }  // namespace
 
@@ -108,7 +109,8 @@ TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
         {"no world/map", nullptr, "", FIVE_LINES},
         {"world/map a directory", "world/map", "directory", FIVE_LINES},
         {"world/map a FIFO", "world/map", "fifo", refused("Loading Map", "world/map", "a FIFO")},
-        {"world/map a link to /dev/zero", "world/map", "/dev/zero", refused("Loading Map", "world/map", "a character device")},
+        {"world/map a link to /dev/zero", "world/map", "/dev/zero",
+         refused("Loading Map", "world/map", "a character device")},
         {"the mod file a FIFO", "mods/t", "fifo", refused("Loading Mods", "mods/t", "a FIFO")},
     };
     for (const Case& c : cases) {

@@ -22,8 +22,8 @@ std::string registered() {
     for (int id = 1; id < nextid; ++id) {
         Node* node = nodelist[id];
         text += node->name + " " + std::to_string(std::lround(node->red * 255)) + " " +
-                std::to_string(std::lround(node->green * 255)) + " " +
-                std::to_string(std::lround(node->blue * 255)) + "\n";
+                std::to_string(std::lround(node->green * 255)) + " " + std::to_string(std::lround(node->blue * 255)) +
+                "\n";
     }
     return text;
 }
@@ -74,17 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "m:a 16 32 48\nm:#405060 16 32 48\n"},
         ModFileCase{"TwoSpacesLeaveTheNameEmpty", "a  #102030\n", "m: 16 32 48\n"},
         ModFileCase{"OnlyTheLastWordIsTheName", "big red rock #FF0000\n", "m:rock 255 0 0\n"},
-        ModFileCase{"ALineWithoutSpaceKeepsTheCurrentName", "a #102030\n#405060\n",
-                    "m:a 16 32 48\nm:a 64 80 96\n"},
+        ModFileCase{"ALineWithoutSpaceKeepsTheCurrentName", "a #102030\n#405060\n", "m:a 16 32 48\nm:a 64 80 96\n"},
         ModFileCase{"AnEmptyLineRepeatsTheLastNode", "a #102030\n\n", "m:a 16 32 48\nm:a 16 32 48\n"},
-        ModFileCase{"MissingPairsKeepTheirValues", "a #102030\nb #F\nc #1\t\n", "m:a 16 32 48\nm:b 15 32 48\nm:c 1 32 48\n"},
+        ModFileCase{"MissingPairsKeepTheirValues", "a #102030\nb #F\nc #1\t\n",
+                    "m:a 16 32 48\nm:b 15 32 48\nm:c 1 32 48\n"},
         ModFileCase{"APairThatIsNotHexChangesOnlyItself", "a #102030\nb #zz4050\nc #1020zz\n",
                     "m:a 16 32 48\nm:b 16 64 80\nm:c 16 32 80\n"},
         ModFileCase{"SignsAndBlanksConvertAsHexInputDoes", "a #-F+A\tF\n", "m:a -15 10 15\n"},
         ModFileCase{"NothingConvertedYetGivesBlack", "\na #zzzzzz\nb #\n", "m: 0 0 0\nm:a 0 0 0\nm:b 0 0 0\n"},
         ModFileCase{"TheLastLineWithoutNewlineRegistersNothing", "a #102030\nb #405060", "m:a 16 32 48\n"},
         ModFileCase{"AnEmptyFileRegistersNothing", "", ""},
-        ModFileCase{"NulBytesAddNothing", std::string("a\0ir #10\0" "2030\n", 15), "m:air 16 32 48\n"},
+        ModFileCase{"NulBytesAddNothing",
+                    std::string("a\0ir #10\0"
+                                "2030\n",
+                                15),
+                    "m:air 16 32 48\n"},
         ModFileCase{"AWordKeepsItsFirst99Characters", LONG_WORD + " #102030" + LONG_WORD + "\n",
                     "m:" + LONG_WORD.substr(0, 99) + " 16 32 48\n"},
         ModFileCase{"BinaryBytesRegisterOneNodePerLine", "\x80\xff\x01\x02 \xfe\xfd\n\x1b[31m\n",
@@ -110,8 +114,8 @@ TEST(UnendedText, BothReadersKeepTheFirst100BytesAfterTheLastLineFeed) {
             const std::string content = "a #102030\n" + c.after;
             fwrite(content.data(), 1, content.size(), file);
             rewind(file);
-            UnendedText unended = modList ? readModList(file, [](const ModListLine&) {})
-                                          : readModFile(file, [](const ModFileLine&) {});
+            UnendedText unended =
+                modList ? readModList(file, [](const ModListLine&) {}) : readModFile(file, [](const ModFileLine&) {});
             fclose(file);
             EXPECT_EQ(unended.length, c.length) << (modList ? "list, " : "mod file, ") << c.after.size();
             EXPECT_EQ(unended.start(), c.start) << (modList ? "list, " : "mod file, ") << c.after.size();
@@ -139,9 +143,8 @@ TEST(ModList, ModsLoadInListOrderAndOnlyNewlineEndedLinesCount) {
 
 TEST(ModList, CarriageReturnsAndNulBytesOfALine) {
     Scratch scratch;
-    std::string log = startWith(scratch, {{"game/mods", std::string("a\r\nb\0c\n", 7)},
-                                          {"mods/a", "x #010101\n"},
-                                          {"mods/bc", "x #020202\n"}});
+    std::string log = startWith(
+        scratch, {{"game/mods", std::string("a\r\nb\0c\n", 7)}, {"mods/a", "x #010101\n"}, {"mods/bc", "x #020202\n"}});
     EXPECT_EQ(registered(), "bc:x 2 2 2\n");
     EXPECT_EQ(log, STARTED + READY);
 }
@@ -155,8 +158,8 @@ TEST(ModList, NamesThatWouldLeaveTheModsFolderAreSkippedWithAWarning) {
     EXPECT_EQ(registered(), "a:x 3 3 3\n");
     const std::string rule = " skipped: a mod name may not contain \"/\" or be \".\" or \"..\"";
     EXPECT_EQ(log, STARTED + serverWarning("Mod ../secret" + rule) + serverWarning("Mod sub/a" + rule) +
-                       serverWarning("Mod ." + rule) + serverWarning("Mod .." + rule) + serverWarning("Mod /etc/passwd" + rule) +
-                       READY);
+                       serverWarning("Mod ." + rule) + serverWarning("Mod .." + rule) +
+                       serverWarning("Mod /etc/passwd" + rule) + READY);
 }
 
 TEST(ModList, NamesLongerThan94CharactersAreSkippedWithAWarning) {
@@ -166,9 +169,9 @@ TEST(ModList, NamesLongerThan94CharactersAreSkippedWithAWarning) {
     std::string log = startWith(scratch, {{"game/mods", fits + "\n" + tooLong + "\n" + std::string(5000, 'x') + "\n"},
                                           {"mods/" + fits, "x #010101\n"}});
     EXPECT_EQ(registered(), fits + ":x 1 1 1\n");
-    EXPECT_EQ(log, STARTED + serverWarning("Mod name longer than 94 characters skipped: " + tooLong.substr(0, 94) + "...") +
-                       serverWarning("Mod name longer than 94 characters skipped: " + std::string(94, 'x') + "...") +
-                       READY);
+    EXPECT_EQ(log,
+              STARTED + serverWarning("Mod name longer than 94 characters skipped: " + tooLong.substr(0, 94) + "...") +
+                  serverWarning("Mod name longer than 94 characters skipped: " + std::string(94, 'x') + "...") + READY);
 }
 
 TEST(ModList, UnreadableListsAndModFilesReadAsEmpty) {

@@ -163,7 +163,8 @@ TEST(Registry, AFullTableOfLookAlikeNamesFindsEachByAPlainScan) {
         EXPECT_EQ(Node::getNodeByName(missing)->id, 0) << missing;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "\x1b[31mWARNING[SERVER]: Node abcde not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node " +
-                  std::string(257, 'x') + " not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node fernwick999999:ai! not found\x1b[0m\n" +
+                  std::string(257, 'x') +
+                  " not found\x1b[0m\n\x1b[31mWARNING[SERVER]: Node fernwick999999:ai! not found\x1b[0m\n" +
                   "\x1b[31mWARNING[SERVER]: Node " + std::string("a\0d", 3) + " not found\x1b[0m\n" +
                   "\x1b[31mWARNING[SERVER]: Node unknowN not found\x1b[0m\n");
 }

@@ -48,9 +48,13 @@ public:
         scratch.makeDirectory(name);
         scratch.write(name + "-bin/cp",
                       "#!/bin/sh\n"
-                      ": > \"" + folder + "/held.$$\"\n"
-                      "while [ -d \"" + folder + "\" ] && [ ! -e \"" + folder + "/open\" ]; do sleep 0.01; done\n"
-                      "PATH=${PATH#*:} exec cp \"$@\"\n");
+                      ": > \"" +
+                          folder +
+                          "/held.$$\"\n"
+                          "while [ -d \"" +
+                          folder + "\" ] && [ ! -e \"" + folder +
+                          "/open\" ]; do sleep 0.01; done\n"
+                          "PATH=${PATH#*:} exec cp \"$@\"\n");
         chmod((bin + "/cp").c_str(), 0755);
     }
 
@@ -84,9 +88,10 @@ protected:
         ASSERT_EQ(installed.exitCode, 0) << installed.output;
         // The game folder installed is the tests' copy of the bundle, whatever
         // a player made of bundle/.
-        Outcome copied = run(withErrors({"sh", "-c", "rm -r \"$1/game\" \"$1/mods\" && cp -R \"$0/game\" \"$0/mods\" \"$1\"",
-                                         BUNDLE_DIR, scratch.at("prefix/share/games/fernwickvale")}),
-                             "/");
+        Outcome copied =
+            run(withErrors({"sh", "-c", "rm -r \"$1/game\" \"$1/mods\" && cp -R \"$0/game\" \"$0/mods\" \"$1\"",
+                            BUNDLE_DIR, scratch.at("prefix/share/games/fernwickvale")}),
+                "/");
         ASSERT_EQ(copied.exitCode, 0) << copied.output;
         launcher = scratch.at("prefix/games/fernwickvale");
         scratch.makeDirectory("posix");
@@ -199,8 +204,7 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     EXPECT_NE(played.find(finding), std::string::npos) << finding << "\n" << played;
     // The findings alone: the table is for --check.
     EXPECT_EQ(played.find("Nodes the programs will register"), std::string::npos) << played;
-    EXPECT_NE(played.find("fernwickvale: the mods in " + data + " have problems (above)"), std::string::npos)
-        << played;
+    EXPECT_NE(played.find("fernwickvale: the mods in " + data + " have problems (above)"), std::string::npos) << played;
 }
 
 TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
@@ -241,14 +245,23 @@ TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
         int status;
         std::string words;
     } cases[] = {
-        {"a folder that cannot be created", {}, onAFile, 1,
+        {"a folder that cannot be created",
+         {},
+         onAFile,
+         1,
          "fernwickvale: cannot create your game folder " + scratch.at("a\\cfile") + "/fernwickvale: "},
-        {"no world yet", {"--show"}, player(dead.name()), 1,
+        {"no world yet",
+         {"--show"},
+         player(dead.name()),
+         1,
          "fernwickvale: there is no world yet in " + data + "/world: run fernwickvale"},
         {"an unknown option", {"--seed"}, player(dead.name()), 2, "fernwickvale: unknown option --seed\nUsage: "},
         {"--check with more", {"--check", "mods"}, player(dead.name()), 2, "Usage: fernwickvale [--show"},
         {"--new with more", {"--new", "again"}, player(dead.name()), 2, "Usage: fernwickvale [--show"},
-        {"--picture with an empty name", {"--picture", ""}, player(dead.name()), 2,
+        {"--picture with an empty name",
+         {"--picture", ""},
+         player(dead.name()),
+         2,
          "fernwickvale: --picture needs a file name, not an empty one\nUsage: "},
     };
     // An empty name must not stand for the world/map.png of the folder it was started in.
@@ -264,7 +277,8 @@ TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
     scratch.makeDirectory("ho\\cme/.local/share/fernwickvale/world/map");
     Outcome outcome = run(withErrors(launch()), scratch.path(), player(dead.name()));
     EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
-    EXPECT_NE(outcome.output.find("Could not write \"world/map\": Is a directory"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("Could not write \"world/map\": Is a directory"), std::string::npos)
+        << outcome.output;
     EXPECT_NE(outcome.output.find("fernwickvale: the world could not be made in " + data + "/world (the ERROR"),
               std::string::npos)
         << outcome.output;
@@ -287,7 +301,10 @@ TEST_F(Installed, ADeletedWorldFolderIsMadeAgainOrNamed) {
         {"--new", {"--new"}, "", 0, "fernwickvale: made a new world in " + data + "/world\n"},
         {"--show", {"--show"}, "", 1, "fernwickvale: there is no world yet in " + data + "/world: run fernwickvale"},
         {"--check", {"--check"}, "", 0, "fernwickvale:air "},
-        {"a file at world/'s name", {"--new"}, "mine", 1,
+        {"a file at world/'s name",
+         {"--new"},
+         "mine",
+         1,
          "fernwickvale: " + data + "/world is not a folder: move it away and a new one is made\n"},
     };
     for (const Case& c : cases) {
@@ -322,13 +339,22 @@ TEST_F(Installed, FindsTheGameFolderOnlyThroughAbsolutePaths) {
         std::string words;
     } cases[] = {
         {"neither set", {"HOME", "XDG_DATA_HOME"}, {}, "", "HOME is not set and XDG_DATA_HOME is not set"},
-        {"HOME unset, XDG_DATA_HOME relative", {"HOME"}, {"XDG_DATA_HOME=data"}, "",
+        {"HOME unset, XDG_DATA_HOME relative",
+         {"HOME"},
+         {"XDG_DATA_HOME=data"},
+         "",
          "HOME is not set and XDG_DATA_HOME is not an absolute path (data)"},
         {"HOME empty", {"XDG_DATA_HOME"}, {"HOME="}, "", "HOME is empty and XDG_DATA_HOME is not set"},
-        {"HOME relative", {}, {"HOME=me", "XDG_DATA_HOME="}, "",
+        {"HOME relative",
+         {},
+         {"HOME=me", "XDG_DATA_HOME="},
+         "",
          "HOME is not an absolute path (me) and XDG_DATA_HOME is empty"},
         {"XDG_DATA_HOME relative, HOME absolute", {}, {"HOME=" + home, "XDG_DATA_HOME=data"}, data, ""},
-        {"XDG_DATA_HOME absolute", {"HOME"}, {"XDG_DATA_HOME=" + scratch.at("xdg")}, scratch.at("xdg/fernwickvale"),
+        {"XDG_DATA_HOME absolute",
+         {"HOME"},
+         {"XDG_DATA_HOME=" + scratch.at("xdg")},
+         scratch.at("xdg/fernwickvale"),
          ""},
     };
     for (const Case& c : cases) {
@@ -489,7 +515,8 @@ TEST_F(Installed, PictureAndNewWorkWithoutADisplay) {
         EXPECT_LT(said, made.output.find("[RENDER]: Saving Picture")) << when << "\n" << made.output;
         EXPECT_NE(made.output.find("saved the picture of your world as " + scratch.at("shot.png") + "\n"),
                   std::string::npos)
-            << when << "\n" << made.output;
+            << when << "\n"
+            << made.output;
         expectPicture(readFile(scratch.at("shot.png")), when);
         ASSERT_EQ(run({"rm", "-rf", data + "/world", scratch.at("shot.png")}, "/").exitCode, 0);
     }
@@ -535,17 +562,25 @@ TEST_F(Installed, PictureAndNewWorkWithoutADisplay) {
         const char* before;  // run in the game folder first
         std::string error, words;
     } failures[] = {
-        {"a file in a missing folder", {"--picture", "missing/shot.png"}, "true", "ERROR[RENDER]: ",
+        {"a file in a missing folder",
+         {"--picture", "missing/shot.png"},
+         "true",
+         "ERROR[RENDER]: ",
          "fernwickvale: the picture could not be saved (the ERROR line above says why)"},
-        {"a folder at world/map.png", {"--picture"}, "rm -f world/map.png && mkdir world/map.png",
+        {"a folder at world/map.png",
+         {"--picture"},
+         "rm -f world/map.png && mkdir world/map.png",
          "ERROR[RENDER]: Could not write \"world/map.png\": it is a folder",
          "fernwickvale: the picture could not be saved (the ERROR line above says why)"},
-        {"no world, and none can be made", {"--picture", "shot.png"}, "rm -rf world && mkdir -p world/map",
+        {"no world, and none can be made",
+         {"--picture", "shot.png"},
+         "rm -rf world && mkdir -p world/map",
          "ERROR[SERVER]: Could not write \"world/map\"",
          "fernwickvale: the world could not be made in " + data + "/world (the ERROR line above says why)"},
     };
     for (const Failure& f : failures) {
-        ASSERT_EQ(run({"sh", "-c", std::string(f.before) + " && rm -f \"$0\"", scratch.at("shot.png")}, data).exitCode, 0)
+        ASSERT_EQ(run({"sh", "-c", std::string(f.before) + " && rm -f \"$0\"", scratch.at("shot.png")}, data).exitCode,
+                  0)
             << f.title;
         Outcome failed = headless(f.arguments);
         EXPECT_EQ(failed.exitCode, 1) << f.title << "\n" << failed.output;
@@ -568,9 +603,12 @@ TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
     ASSERT_EQ(run(launch({"--check"}), scratch.path(), player("")).exitCode, 0);
     ASSERT_EQ(readFile(data + "/mods/old"), "rock #555555\n");
     const std::string version = run(launch({"--version"}), scratch.path(), player("")).output;
-    const std::string newVersion = "version " + version.substr(version.find(' ') + 1, version.size() - version.find(' ') - 2);
-    const std::string shared = scratch.at("prefix/share/games/fernwickvale"), bundled = readFile(data + "/mods/fernwickvale");
-    const std::string mine = "fernwickvale\ntheirs\n", newMod = "air #102030\ngrass #3FA33F\ndirt #8B5A2B\nstone #7F7F7F\nbedrock #2A2A2E\n";
+    const std::string newVersion =
+        "version " + version.substr(version.find(' ') + 1, version.size() - version.find(' ') - 2);
+    const std::string shared = scratch.at("prefix/share/games/fernwickvale"),
+                      bundled = readFile(data + "/mods/fernwickvale");
+    const std::string mine = "fernwickvale\ntheirs\n",
+                      newMod = "air #102030\ngrass #3FA33F\ndirt #8B5A2B\nstone #7F7F7F\nbedrock #2A2A2E\n";
     scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", mine);
     ASSERT_EQ(unlink((data + "/mods/old").c_str()), 0);
     scratch.write("ho\\cme/.local/share/fernwickvale/mods/theirs", "moss #113311\n");
@@ -608,14 +646,15 @@ TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
 
     // A folder made by 1.0.0 (which had neither mods/old nor mods/theirs): its
     // untouched mod is refreshed, the files equal to the new ones stay silent.
-    for (const std::string& file : {shared + "/mods/old", shared + "/mods/theirs", data + "/mods/theirs",
-                                    data + "/.package-files"})
+    for (const std::string& file :
+         {shared + "/mods/old", shared + "/mods/theirs", data + "/mods/theirs", data + "/.package-files"})
         ASSERT_EQ(unlink(file.c_str()), 0) << file;
     scratch.write("ho\\cme/.local/share/fernwickvale/mods/fernwickvale", bundled);
     scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", "fernwickvale\nnewer\n");
     Outcome old = run(withErrors(launch({"--check"})), scratch.path(), player(""));
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod) << old.output;
-    EXPECT_EQ(launcherLines(old.output), "fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion + "\n")
+    EXPECT_EQ(launcherLines(old.output),
+              "fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion + "\n")
         << old.output;
     EXPECT_EQ(access((data + "/.package-files").c_str(), F_OK), 0);
 }

@@ -43,9 +43,10 @@ TEST(ManPages, BreakNoWordAtAHyphenAt80Columns) {
         const std::string& text = shown.output;
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = text.substr(start, end - start);
-            const bool broken = (line.size() >= brokenHyphen.size() &&
-                                 line.compare(line.size() - brokenHyphen.size(), brokenHyphen.size(), brokenHyphen) == 0) ||
-                                (line.size() >= 2 && line.back() == '-' && isalnum(static_cast<unsigned char>(line[line.size() - 2])));
+            const bool broken =
+                (line.size() >= brokenHyphen.size() &&
+                 line.compare(line.size() - brokenHyphen.size(), brokenHyphen.size(), brokenHyphen) == 0) ||
+                (line.size() >= 2 && line.back() == '-' && isalnum(static_cast<unsigned char>(line[line.size() - 2])));
             if (broken) faults += line + "\n";
         }
         EXPECT_EQ(faults, "") << page << " as shown at 80 columns:\n" << text;

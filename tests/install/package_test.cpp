@@ -73,7 +73,8 @@ std::string thePackage(const Scratch& scratch, std::string& folder, std::string&
     const std::string names = listingOf(folder);
     for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string name = names.substr(start, end - start);
-        if (name.compare(0, 13, "fernwickvale_") == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".deb") == 0)
+        if (name.compare(0, 13, "fernwickvale_") == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".deb") == 0)
             return folder + "/" + name;
     }
     log = "no .deb in " + folder + " (Package.Builds made it):\n" + names;
@@ -94,12 +95,13 @@ void expectAnUpgradeToKeepWhatThePlayerChanged(const Scratch& scratch, const std
     scratch.write("next/" + shared + "/mods/fernwickvale", newMod);
     scratch.write("next/" + shared + "/mods/extra", "leaf #00FF00\n");
     scratch.write("next/" + shared + "/game/mods", "fernwickvale\nextra\n");
-    Outcome repacked = run(withErrors({"sh", "-c",
-                                       "cd \"$0\" && find usr -type f -exec md5sum {} + | sort -k 2 > DEBIAN/md5sums && "
-                                       "sed -i \"s/^Version: .*/Version: $1+1/\" DEBIAN/control && "
-                                       "dpkg-deb --root-owner-group --build . \"$2\"",
-                                       next, version, scratch.at("next.deb")}),
-                           "/");
+    Outcome repacked =
+        run(withErrors({"sh", "-c",
+                        "cd \"$0\" && find usr -type f -exec md5sum {} + | sort -k 2 > DEBIAN/md5sums && "
+                        "sed -i \"s/^Version: .*/Version: $1+1/\" DEBIAN/control && "
+                        "dpkg-deb --root-owner-group --build . \"$2\"",
+                        next, version, scratch.at("next.deb")}),
+            "/");
     ASSERT_EQ(repacked.exitCode, 0) << repacked.output;
 
     const std::string root = scratch.at("upgraded");
@@ -107,7 +109,8 @@ void expectAnUpgradeToKeepWhatThePlayerChanged(const Scratch& scratch, const std
         scratch.makeDirectory(folder);
     scratch.write("upgraded/var/lib/dpkg/status", "");
     auto dpkg = [&](const std::vector<std::string>& action) {
-        std::vector<std::string> argv = {"dpkg", "--root=" + root, "--force-not-root", "--force-depends", "--log=/dev/null"};
+        std::vector<std::string> argv = {"dpkg", "--root=" + root, "--force-not-root", "--force-depends",
+                                         "--log=/dev/null"};
         argv.insert(argv.end(), action.begin(), action.end());
         return run(withErrors(argv), "/");
     };
@@ -125,11 +128,10 @@ void expectAnUpgradeToKeepWhatThePlayerChanged(const Scratch& scratch, const std
     ASSERT_EQ(upgraded.exitCode, 0) << upgraded.output;
     const std::string said = run(withErrors(check), "/", player).output;
     const std::string newVersion = "the game's version " + version;
-    for (const std::string& line :
-         {"fernwickvale: updated " + folder + "/mods/fernwickvale to " + newVersion + "\n",
-          "fernwickvale: added " + folder + "/mods/extra from " + newVersion + "\n",
-          "fernwickvale: kept your changed " + folder + "/game/mods; " + newVersion + " of it is " + root + "/" +
-              shared + "/game/mods\n"})
+    for (const std::string& line : {"fernwickvale: updated " + folder + "/mods/fernwickvale to " + newVersion + "\n",
+                                    "fernwickvale: added " + folder + "/mods/extra from " + newVersion + "\n",
+                                    "fernwickvale: kept your changed " + folder + "/game/mods; " + newVersion +
+                                        " of it is " + root + "/" + shared + "/game/mods\n"})
         EXPECT_NE(said.find(line), std::string::npos) << line << "is not in:\n" << said;
     EXPECT_EQ(readFile(folder + "/mods/fernwickvale"), newMod);
     EXPECT_EQ(readFile(folder + "/game/mods"), "fernwickvale\nmine\n");
@@ -168,7 +170,8 @@ void expectTheDocumentsToTellThePackagesStory(const std::string& root, const std
         EXPECT_NE(files.find(" ." + folder + "/"), std::string::npos) << folder << " is not in the package:\n" << files;
         EXPECT_NE(readme.find("`" + folder + "`"), std::string::npos) << "the README does not name " << folder;
         if (folder != "/usr/games") {
-            EXPECT_NE(launcherPage.find(".I " + folder + "\n"), std::string::npos) << "fernwickvale.6 does not name " << folder;
+            EXPECT_NE(launcherPage.find(".I " + folder + "\n"), std::string::npos)
+                << "fernwickvale.6 does not name " << folder;
         }
     }
     // Each program behind the launcher: in fernwickvale(6), and its own page
@@ -182,7 +185,8 @@ void expectTheDocumentsToTellThePackagesStory(const std::string& root, const std
         if (program.empty()) continue;
         EXPECT_TRUE(filesEntry.find("\n.B " + program + "\n") != std::string::npos ||
                     filesEntry.find("\n.BR " + program + " ") != std::string::npos)
-            << program << " is not in fernwickvale.6 under " << programs << ":\n" << filesEntry;
+            << program << " is not in fernwickvale.6 under " << programs << ":\n"
+            << filesEntry;
         if (access((root + "/usr/share/man/man6/" + program + ".6.gz").c_str(), F_OK) == 0) {
             EXPECT_NE(page(program).find(programs + "/" + program), std::string::npos)
                 << program << ".6 does not say that it is " << programs << "/" << program;
@@ -207,12 +211,15 @@ void expectTheDocumentsToTellThePackagesStory(const std::string& root, const std
     for (const std::string& prefix : {std::string("fernwickvale_"), std::string("fernwickvale-dbgsym_")})
         for (size_t at = 0; (at = readme.find(prefix, at)) != std::string::npos; ++at) {
             const size_t start = at + prefix.size();
-            EXPECT_EQ(readme.substr(start, version.size() + 1), version + (readme[start + version.size()] == '.' ? "." : "_"))
+            EXPECT_EQ(readme.substr(start, version.size() + 1),
+                      version + (readme[start + version.size()] == '.' ? "." : "_"))
                 << "the README names " << readme.substr(at, readme.find_first_of("`) \n", at) - at);
         }
     const std::string kept = "leaves every player's game folder as it is";
-    EXPECT_NE(flowed(readme).find(kept), std::string::npos) << "the README does not say what removing the package keeps";
-    EXPECT_NE(flowed(launcherPage).find(kept), std::string::npos) << "fernwickvale.6 does not say what removing the package keeps";
+    EXPECT_NE(flowed(readme).find(kept), std::string::npos)
+        << "the README does not say what removing the package keeps";
+    EXPECT_NE(flowed(launcherPage).find(kept), std::string::npos)
+        << "fernwickvale.6 does not say what removing the package keeps";
 
     for (const char* name : {"fernwickvale", "modcheck", "render"}) {
         const std::string installed = root + "/usr/share/man/man6/" + name + ".6.gz";
@@ -246,9 +253,8 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesIts
     for (const char* path :
          {"-rwxr-xr-x root/root", "./usr/games/fernwickvale\n", "./usr/lib/games/fernwickvale/server\n",
           "./usr/lib/games/fernwickvale/client\n", "./usr/lib/games/fernwickvale/modcheck\n",
-          "./usr/lib/games/fernwickvale/render\n",
-          "./usr/share/games/fernwickvale/game/mods\n", "./usr/share/games/fernwickvale/mods/fernwickvale\n",
-          "./usr/share/applications/fernwickvale.desktop\n",
+          "./usr/lib/games/fernwickvale/render\n", "./usr/share/games/fernwickvale/game/mods\n",
+          "./usr/share/games/fernwickvale/mods/fernwickvale\n", "./usr/share/applications/fernwickvale.desktop\n",
           "./usr/share/icons/hicolor/128x128/apps/fernwickvale.png\n", "./usr/share/man/man6/fernwickvale.6.gz\n",
           "./usr/share/man/man6/modcheck.6.gz\n", "./usr/share/man/man6/render.6.gz\n",
           "./usr/share/doc/fernwickvale/copyright\n", "./usr/share/doc/fernwickvale/changelog.gz\n",
@@ -270,8 +276,7 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesIts
     const std::string metainfo = root + "/usr/share/metainfo/example.fernwickvale.fernwickvale.metainfo.xml";
     EXPECT_NE(readFile(metainfo).find("<release version=\"" + version + "\""), std::string::npos);
     for (const char* page : {"fernwickvale", "modcheck", "render"}) {
-        const std::string shown =
-            run({"gzip", "-dc", root + "/usr/share/man/man6/" + page + ".6.gz"}, "/").output;
+        const std::string shown = run({"gzip", "-dc", root + "/usr/share/man/man6/" + page + ".6.gz"}, "/").output;
         EXPECT_NE(shown.substr(0, shown.find('\n')).find(" \"Fernwickvale " + version + "\" "), std::string::npos)
             << page << ".6 names no version " << version;
     }
@@ -294,7 +299,8 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesIts
         missing += " appstreamcli";
     }
     if (installed("desktop-file-validate")) {
-        Outcome validated = run(withErrors({"desktop-file-validate", root + "/usr/share/applications/fernwickvale.desktop"}), "/");
+        Outcome validated =
+            run(withErrors({"desktop-file-validate", root + "/usr/share/applications/fernwickvale.desktop"}), "/");
         EXPECT_EQ(validated.exitCode, 0);
         EXPECT_EQ(validated.output, "");
     } else {
@@ -325,14 +331,17 @@ TEST(Package, TwoClonesOfACommitBuiltAtTwoPathsGiveTheSameBytes) {
     Scratch scratch;
     const std::vector<std::string> clones = {scratch.at("a"), scratch.at("a much longer/path to the second clone")};
     for (const std::string& clone : clones) {
-        Outcome cloned = run(withErrors({"sh", "-c", "git clone -q --no-checkout \"$0\" \"$1\" && git -C \"$1\" checkout -q \"$2\"",
-                                         SOURCE_DIR, clone, commit}), "/");
+        Outcome cloned =
+            run(withErrors({"sh", "-c", "git clone -q --no-checkout \"$0\" \"$1\" && git -C \"$1\" checkout -q \"$2\"",
+                            SOURCE_DIR, clone, commit}),
+                "/");
         ASSERT_EQ(cloned.exitCode, 0) << cloned.output;
     }
     std::string firstDeb, logs[2];
     std::thread first([&] { firstDeb = buildPackage(clones[0], "", "022", logs[0]); });
     sleep(3);
-    Outcome inPlace = run({"sh", "-c", "umask 002 && cd \"$0\" && exec dpkg-buildpackage -us -uc -b -j4 2>&1", clones[1]}, "/");
+    Outcome inPlace =
+        run({"sh", "-c", "umask 002 && cd \"$0\" && exec dpkg-buildpackage -us -uc -b -j4 2>&1", clones[1]}, "/");
     logs[1] = inPlace.output;
     first.join();
     ASSERT_FALSE(firstDeb.empty()) << logs[0];
@@ -345,7 +354,8 @@ TEST(Package, TwoClonesOfACommitBuiltAtTwoPathsGiveTheSameBytes) {
         const std::string a = clones[0] + "/build-package/" + file, b = scratch.at("a much longer/" + file);
         EXPECT_EQ(readFile(a).size(), readFile(b).size()) << file;
         EXPECT_TRUE(readFile(a) == readFile(b))
-            << file << " differs:\n" << run(withErrors({"sh", "-c", "cmp -l \"$0\" \"$1\" | head", a, b}), "/").output;
+            << file << " differs:\n"
+            << run(withErrors({"sh", "-c", "cmp -l \"$0\" \"$1\" | head", a, b}), "/").output;
     }
 }
 
@@ -365,12 +375,14 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
         if (!installed(program)) missing += std::string(" ") + program;
     if (!missing.empty()) GTEST_SKIP() << "not installed (tools/setup test installs them):" << missing;
     const std::string changelog = std::string(SOURCE_DIR) + "/debian/changelog";
-    const std::string version = withoutLineFeed(run({"dpkg-parsechangelog", "-l", changelog, "-S", "Version"}, "/").output);
+    const std::string version =
+        withoutLineFeed(run({"dpkg-parsechangelog", "-l", changelog, "-S", "Version"}, "/").output);
     const std::string previous = withoutLineFeed(
         run({"dpkg-parsechangelog", "-l", changelog, "--offset", "1", "--count", "1", "-S", "Version"}, "/").output);
     ASSERT_FALSE(previous.empty()) << "debian/changelog has no previous version";
     const std::string bump = withoutLineFeed(run({"git", "-C", SOURCE_DIR, "log", "-1", "--format=%H",
-                                                  "-Sfernwickvale (" + version + ")", "--", "debian/changelog"}, "/")
+                                                  "-Sfernwickvale (" + version + ")", "--", "debian/changelog"},
+                                                 "/")
                                                  .output);
     if (bump.empty()) GTEST_SKIP() << SOURCE_DIR << " is no git checkout with the commit that made " << version;
 
@@ -380,8 +392,9 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
     const std::string repository = std::string(PIUPARTS_FOLDER) + "/" + previous + "-" + bump.substr(0, 12);
     const bool built = access((repository + "/Packages").c_str(), F_OK) == 0;
     if (!built) {
-        Outcome cloned = run(withErrors({"sh", "-c", "rm -rf \"$2\" && git clone -q --no-checkout \"$0\" \"$1\" && "
-                                                     "git -C \"$1\" checkout -q \"$3^\"",
+        Outcome cloned = run(withErrors({"sh", "-c",
+                                         "rm -rf \"$2\" && git clone -q --no-checkout \"$0\" \"$1\" && "
+                                         "git -C \"$1\" checkout -q \"$3^\"",
                                          SOURCE_DIR, scratch.at("previous/fernwickvale"), repository, bump}),
                              "/");
         ASSERT_EQ(cloned.exitCode, 0) << cloned.output;
@@ -389,8 +402,9 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
     // The fresh Debian, the previous version and this one, made side by side.
     const std::string base = std::string(PIUPARTS_FOLDER) + "/base.tgz";
     Outcome made;
-    std::thread debian(
-        [&] { made = run(withErrors({std::string(SOURCE_DIR) + "/tools/lib/piuparts_base", base}), "/"); });
+    std::thread debian([&] {
+        made = run(withErrors({std::string(SOURCE_DIR) + "/tools/lib/piuparts_base", base}), "/");
+    });
     // Of the previous version only the .deb, which is all that piuparts reads:
     // no source package and no debug symbols.
     Outcome old;
@@ -413,9 +427,11 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
         ASSERT_EQ(old.exitCode, 0) << old.output;
         ASSERT_NE(listingOf(repository).find("fernwickvale_" + previous + "_"), std::string::npos)
             << listingOf(repository);
-        Outcome indexed =
-            run(withErrors({"sh", "-c", "cd \"$0\" && dpkg-scanpackages --multiversion . > Packages.new && "
-                                        "mv Packages.new Packages", repository}), "/");
+        Outcome indexed = run(withErrors({"sh", "-c",
+                                          "cd \"$0\" && dpkg-scanpackages --multiversion . > Packages.new && "
+                                          "mv Packages.new Packages",
+                                          repository}),
+                              "/");
         ASSERT_EQ(indexed.exitCode, 0) << indexed.output;
     }
 
@@ -429,12 +445,13 @@ TEST(Package, PiupartsInstallsUpgradesFromThePreviousVersionAndPurges) {
     // of the reach of the scratch folder's removal.
     const std::string chroots = std::string(PIUPARTS_FOLDER) + "/chroots";
     ASSERT_EQ(run({"mkdir", "-p", chroots}, "/").exitCode, 0);
-    Outcome checked = run(withErrors({"piuparts", "--distribution", release, "--mirror", mirror, "--basetgz", base,
-                                      "--bindmount", repository, "--extra-repo",
-                                      "deb [trusted=yes] file://" + repository + " ./", deb}),
-                          "/", {"TMPDIR=" + chroots});
+    Outcome checked =
+        run(withErrors({"piuparts", "--distribution", release, "--mirror", mirror, "--basetgz", base, "--bindmount",
+                        repository, "--extra-repo", "deb [trusted=yes] file://" + repository + " ./", deb}),
+            "/", {"TMPDIR=" + chroots});
     const std::string end = checked.output.substr(checked.output.size() > 6000 ? checked.output.size() - 6000 : 0);
     EXPECT_EQ(checked.exitCode, 0) << end;
-    for (const char* passed : {"PASS: Installation and purging test.", "PASS: Installation, upgrade and purging tests."})
+    for (const char* passed :
+         {"PASS: Installation and purging test.", "PASS: Installation, upgrade and purging tests."})
         EXPECT_NE(checked.output.find(passed), std::string::npos) << passed << " is not in piuparts' log:\n" << end;
 }

@@ -23,8 +23,8 @@ TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
     stat(world.c_str(), &before);
     const std::string listing = listingOf(world);
     Scratch scratch;
-    Outcome outcome = run(withErrors({"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"}),
-                          scratch.path());
+    Outcome outcome =
+        run(withErrors({"env", "-u", "DISPLAY", "bash", std::string(SOURCE_DIR) + "/tools/play"}), scratch.path());
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.output.find("no display"), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("save the new world as a picture:\n  bash tools/play --picture\n"), std::string::npos)
@@ -43,8 +43,8 @@ TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
 // know is refused with the usage, and taken neither for an output path nor
 // for a count; tools/play alone hands its other arguments to the window.
 TEST(Tools, EveryToolAnswersHelpWithItsUsageAloneAndRefusesAnUnknownOption) {
-    for (const char* tool : {"play", "test", "bench", "fuzz", "screenshot", "package", "setup", "test-aarch64", "web",
-                             "tidy", "format"}) {
+    for (const char* tool :
+         {"play", "test", "bench", "fuzz", "screenshot", "package", "setup", "test-aarch64", "web", "tidy", "format"}) {
         for (const char* argument : {"--help", "--bogus"}) {
             if (tool == std::string("play") && argument == std::string("--bogus")) continue;
             Scratch scratch;
@@ -59,7 +59,7 @@ TEST(Tools, EveryToolAnswersHelpWithItsUsageAloneAndRefusesAnUnknownOption) {
                 // "Usage: tools/NAME" or "Usage: bash tools/NAME", first.
                 const size_t named = outcome.output.find(std::string("tools/") + tool);
                 EXPECT_EQ(outcome.output.compare(0, 7, "Usage: "), 0) << tool << " " << argument << "\n"
-                                                                       << outcome.output;
+                                                                      << outcome.output;
                 EXPECT_LE(named, 12u) << tool << " " << argument << "\n" << outcome.output;
                 EXPECT_EQ(scratch.listing("") + scratch.listing("tools"), before) << tool << " " << argument;
             }
@@ -85,25 +85,30 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
     scratch.write("project/CMakeLists.txt",
                   "cmake_minimum_required(VERSION 3.18)\nproject(counts NONE)\nenable_testing()\n" +
                       gtestLike("Suite.Passes", "true") + gtestLike("Suite.Fails", "false") +
-                      gtestLike("Suite.NeedsRoot", "echo 'x.cpp:3: Skipped'; echo 'needs root (mount: Operation not "
-                                                   "permitted)'; echo; echo '[  SKIPPED ] Suite.NeedsRoot (0 ms)'") +
-                      gtestLike("Suite.WhenAsked", "echo 'x.cpp:9: Skipped'; echo 'runs when asked for'; "
-                                                   "echo '[  SKIPPED ] Suite.WhenAsked (0 ms)'; echo '[----------] 1 test'") +
+                      gtestLike("Suite.NeedsRoot",
+                                "echo 'x.cpp:3: Skipped'; echo 'needs root (mount: Operation not "
+                                "permitted)'; echo; echo '[  SKIPPED ] Suite.NeedsRoot (0 ms)'") +
+                      gtestLike("Suite.WhenAsked",
+                                "echo 'x.cpp:9: Skipped'; echo 'runs when asked for'; "
+                                "echo '[  SKIPPED ] Suite.WhenAsked (0 ms)'; echo '[----------] 1 test'") +
                       "set_tests_properties(Suite.NeedsRoot Suite.WhenAsked PROPERTIES SKIP_REGULAR_EXPRESSION "
                       "\"\\\\[  SKIPPED \\\\]\")\n");
     // The start of a run whose ctest was killed before its summary.
     scratch.write("stopped/ctest-summary.log", "Test project /x/stopped\n    Start 1: Suite.Passes\n");
-    scratch.write("gtest-failed.log", "[  FAILED  ] Node.Fails (0 ms)\n"
-                                      "[==========] 3 tests from 1 test suite ran. (1 ms total)\n"
-                                      "[  PASSED  ] 2 tests.\n[  FAILED  ] 1 test, listed below:\n"
-                                      "[  FAILED  ] Node.Fails\n\n 1 FAILED TEST\n");
+    scratch.write("gtest-failed.log",
+                  "[  FAILED  ] Node.Fails (0 ms)\n"
+                  "[==========] 3 tests from 1 test suite ran. (1 ms total)\n"
+                  "[  PASSED  ] 2 tests.\n[  FAILED  ] 1 test, listed below:\n"
+                  "[  FAILED  ] Node.Fails\n\n 1 FAILED TEST\n");
     scratch.write("gtest-killed.log", "[ RUN      ] Node.Hangs\n");
-    scratch.write("fuzz.log", "fuzz modlist: ok, 1000 inputs in 30s, 200 edges covered\n"
-                              "fuzz map: FAILED, 10 inputs in 30s, 100 edges covered\n==1==ERROR: AddressSanitizer\n");
+    scratch.write("fuzz.log",
+                  "fuzz modlist: ok, 1000 inputs in 30s, 200 edges covered\n"
+                  "fuzz map: FAILED, 10 inputs in 30s, 100 edges covered\n==1==ERROR: AddressSanitizer\n");
     scratch.write("fuzz-unbuilt.log", "clang++: error: no such file\n");
-    scratch.write("web.log", "FAIL: test_a (page_test.PageTest.test_a) [one case]\n"
-                             "FAIL: test_a (page_test.PageTest.test_a) [another case]\n"
-                             "ERROR: test_b (page_test.PageTest.test_b)\nweb: 3 passed, 2 failed\n");
+    scratch.write("web.log",
+                  "FAIL: test_a (page_test.PageTest.test_a) [one case]\n"
+                  "FAIL: test_a (page_test.PageTest.test_a) [another case]\n"
+                  "ERROR: test_b (page_test.PageTest.test_b)\nweb: 3 passed, 2 failed\n");
     scratch.write("web-no-browser.log", "web: Chromium did not start: no display\nweb: 0 passed, 1 failed\n");
     scratch.makeDirectory("tmp");
     scratch.makeDirectory("shm");
@@ -126,23 +131,27 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
         return text;
     };
     EXPECT_EQ(outcome.exitCode, 0) << unmarked(outcome.output);
-    const std::string reason = "  skipped in build: Suite.NeedsRoot: needs root (mount: Operation not permitted)\n"
-                               "  skipped in build: Suite.WhenAsked: runs when asked for\n";
+    const std::string reason =
+        "  skipped in build: Suite.NeedsRoot: needs root (mount: Operation not permitted)\n"
+        "  skipped in build: Suite.WhenAsked: runs when asked for\n";
     const std::string failure = "  failed in build: Suite.Fails (Failed)\n";
-    EXPECT_EQ(unmarked(outcome.output),
-              reason + reason + failure +
-                  "  failed: the tests of stopped: ctest printed no summary (its output above ends where it stopped)\n" +
-                  failure +
-                  "  failed: in aarch64: Node.Fails\n"
-                  "  failed: aarch64: ended (status 137) before the summary of its tests (its output above ends where "
-                  "it stopped)\n"
-                  "  failed: fuzzing map (its report above)\n"
-                  "  failed: fuzzing: ended (status 1) before any harness's result (its output above)\n"
-                  "  failed: in web: test_a\n  failed: in web: test_b\n"
-                  "  failed: web: status 1, 1 failed (its output above)\n"
-                  "  warning: new in /tmp or /dev/shm since the run began (left by a test, or made meanwhile by another "
-                  "program): " + scratch.at("shm/sem.left") + " " + scratch.at("tmp/left") + "\n"
-                  "all: 8 passed, 10 failed, 4 skipped\n");
+    EXPECT_EQ(
+        unmarked(outcome.output),
+        reason + reason + failure +
+            "  failed: the tests of stopped: ctest printed no summary (its output above ends where it stopped)\n" +
+            failure +
+            "  failed: in aarch64: Node.Fails\n"
+            "  failed: aarch64: ended (status 137) before the summary of its tests (its output above ends where "
+            "it stopped)\n"
+            "  failed: fuzzing map (its report above)\n"
+            "  failed: fuzzing: ended (status 1) before any harness's result (its output above)\n"
+            "  failed: in web: test_a\n  failed: in web: test_b\n"
+            "  failed: web: status 1, 1 failed (its output above)\n"
+            "  warning: new in /tmp or /dev/shm since the run began (left by a test, or made meanwhile by another "
+            "program): " +
+            scratch.at("shm/sem.left") + " " + scratch.at("tmp/left") +
+            "\n"
+            "all: 8 passed, 10 failed, 4 skipped\n");
 }
 
 // Every shell script of the tree as its shell reads it: shellcheck, as the
@@ -154,8 +163,9 @@ TEST(Tools, EveryShellScriptPassesShellcheckAndTheShScriptsCheckbashisms) {
     const std::string root = SOURCE_DIR;
     Outcome listed = run({"git", "-C", root, "ls-files"}, "/");
     if (listed.exitCode != 0)
-        listed = run({"sh", "-c", "find . -path './build*' -prune -o -name .git -prune -o -type f -print | sed 's|^\\./||'"},
-                     root);
+        listed =
+            run({"sh", "-c", "find . -path './build*' -prune -o -name .git -prune -o -type f -print | sed 's|^\\./||'"},
+                root);
     ASSERT_EQ(listed.exitCode, 0);
     std::vector<std::string> sh, bash;
     for (size_t start = 0, end; (end = listed.output.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -170,8 +170,8 @@ struct Broken {
     // Each finding and each note that must be there: the start of its line
     // (PATH:LINE:COLUMN: severity: ) and words it holds.
     std::vector<std::vector<std::string>> lines;
-    int findings;          // how many findings in all: one per cause
-    std::string absent;    // words that must be nowhere in the output ("" for none)
+    int findings;        // how many findings in all: one per cause
+    std::string absent;  // words that must be nowhere in the output ("" for none)
 };
 
 const std::string AT = FOLDER + "/";
@@ -211,8 +211,9 @@ struct CaseParts {
         return text;
     }();
     const std::string bundled = "fernwickvale\n";
-    const std::string allFive = "\"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "
-                                "\"fernwickvale:stone\" and \"fernwickvale:bedrock\"";
+    const std::string allFive =
+        "\"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "
+        "\"fernwickvale:stone\" and \"fernwickvale:bedrock\"";
     const std::string list = AT + "game/mods:", mod = AT + "mods/fernwickvale:";
 };
 
@@ -256,70 +257,128 @@ TEST(ModCheck, BrokenModListsGiveOneFindingPerCauseAtItsLineAndColumn) {
     const CaseParts parts;
     const auto& [longWord, crowded, bundled, allFive, list, mod] = parts;
     expectOneFindingPerCause({
-        {"no mod list", "-", {{"fernwickvale", BUNDLED_MOD}},
+        {"no mod list",
+         "-",
+         {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:1: error: ", "game/mods does not exist", "no mod is loaded", "[list-unreadable]"},
           {list + "1:1: note: ", "so no mod defines " + allFive, "drawn black"}},
-         1, ""},
-        {"a last line without its line feed", "fernwickvale", {{"fernwickvale", BUNDLED_MOD}},
+         1,
+         ""},
+        {"a last line without its line feed",
+         "fernwickvale",
+         {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:1: error: ", "no line feed", "\"fernwickvale\"", "not loaded", "[unended-line]"},
           {list + "1:1: note: ", allFive}},
-         1, ""},
-        {"CR LF line ends", "fernwickvale\r\n", {{"fernwickvale", BUNDLED_MOD}},
+         1,
+         ""},
+        {"CR LF line ends",
+         "fernwickvale\r\n",
+         {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:13: error: ", "\"fernwickvale\\r\"", "carriage return", "save game/mods with LF line ends"},
           {list + "1:13: note: ", allFive}},
-         1, ""},
-        {"a byte order mark before the list", "\xEF\xBB\xBF" "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}},
+         1,
+         ""},
+        {"a byte order mark before the list",
+         "\xEF\xBB\xBF"
+         "fernwickvale\n",
+         {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:1: error: ", "remove the byte order mark", "[byte-order-mark]"}, {list + "1:1: note: ", allFive}},
-         1, ""},
-        {"a trailing space", "fernwickvale \n", {{"fernwickvale", BUNDLED_MOD}},
-         {{list + "1:13: error: ", "ends with a space", "remove the space", "[mod-name-blank]"}}, 1, ""},
-        {"a leading tab", "\tfernwickvale\n", {{"fernwickvale", BUNDLED_MOD}},
-         {{list + "1:1: error: ", "begins with a tab", "remove the tab"}}, 1, ""},
-        {"a control byte in a name whose file does not exist", bundled + "ca\x01ves\n",
+         1,
+         ""},
+        {"a trailing space",
+         "fernwickvale \n",
+         {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:13: error: ", "ends with a space", "remove the space", "[mod-name-blank]"}},
+         1,
+         ""},
+        {"a leading tab",
+         "\tfernwickvale\n",
+         {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "begins with a tab", "remove the tab"}},
+         1,
+         ""},
+        {"a control byte in a name whose file does not exist",
+         bundled + "ca\x01ves\n",
          {{"fernwickvale", BUNDLED_MOD}, {"caves", "x #010203\n"}},
          {{list + "2:3: error: ", "the mod name \"ca\\x01ves\" holds control bytes", "the mod loads nothing",
            "\"mods/ca\\x01ves\" does not exist", "[mod-name-control-bytes]"}},
-         1, ""},
-        {"a typo", "fernwickvlae\n", {{"fernwickvale", BUNDLED_MOD}},
+         1,
+         ""},
+        {"a typo",
+         "fernwickvlae\n",
+         {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:1: error: ", "\"mods/fernwickvlae\" does not exist", "did you mean \"fernwickvale\"?"},
           {list + "1:1: note: ", allFive}},
-         1, ""},
-        {"two swaps of neighbours, as far as a short name may be", bundled + "tsoens\n",
+         1,
+         ""},
+        {"two swaps of neighbours, as far as a short name may be",
+         bundled + "tsoens\n",
          {{"fernwickvale", BUNDLED_MOD}, {"stones", "x #010203\n"}},
-         {{list + "2:1: error: ", "\"mods/tsoens\" does not exist; did you mean \"stones\"?"}}, 1, ""},
-        {"a short name two bytes away", bundled + "ab\n", {{"fernwickvale", BUNDLED_MOD}, {"abcd", "x #010203\n"}},
-         {{list + "2:1: error: ", "\"mods/ab\" does not exist; did you mean \"abcd\"?"}}, 1, ""},
-        {"two bytes wrong, as far as a six-byte name may be", bundled + "stomps\n",
+         {{list + "2:1: error: ", "\"mods/tsoens\" does not exist; did you mean \"stones\"?"}},
+         1,
+         ""},
+        {"a short name two bytes away",
+         bundled + "ab\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"abcd", "x #010203\n"}},
+         {{list + "2:1: error: ", "\"mods/ab\" does not exist; did you mean \"abcd\"?"}},
+         1,
+         ""},
+        {"two bytes wrong, as far as a six-byte name may be",
+         bundled + "stomps\n",
          {{"fernwickvale", BUNDLED_MOD}, {"stones", "x #010203\n"}},
-         {{list + "2:1: error: ", "\"mods/stomps\" does not exist; did you mean \"stones\"?"}}, 1, ""},
-        {"long names: eight edits are the most", bundled + "rivers-and-lakes-of-the-north-version\n" +
-             "caves-and-mines-under-the-hills-version2\n",
-         {{"fernwickvale", BUNDLED_MOD}, {"rivers-and-lakes-of-the-north", "x #010203\n"},
+         {{list + "2:1: error: ", "\"mods/stomps\" does not exist; did you mean \"stones\"?"}},
+         1,
+         ""},
+        {"long names: eight edits are the most",
+         bundled + "rivers-and-lakes-of-the-north-version\n" + "caves-and-mines-under-the-hills-version2\n",
+         {{"fernwickvale", BUNDLED_MOD},
+          {"rivers-and-lakes-of-the-north", "x #010203\n"},
           {"caves-and-mines-under-the-hills", "x #010203\n"}},
          {{list + "2:1: error: ", "did you mean \"rivers-and-lakes-of-the-north\"?"},
           {list + "3:1: error: ", "\"mods/caves-and-mines-under-the-hills-version2\" does not exist", "[mod-missing]"}},
-         2, "did you mean \"caves"},
-        {"a name far from every file", bundled + "zzzzzzzzzz\n", {{"fernwickvale", BUNDLED_MOD}},
-         {{list + "2:1: error: ", "\"mods/zzzzzzzzzz\" does not exist", "[mod-missing]"}}, 1, "did you mean"},
-        {"a mod saved with an extension", bundled, {{"fernwickvale.txt", BUNDLED_MOD}},
-         {{list + "1:1: error: ", "rename \"mods/fernwickvale.txt\" to \"mods/fernwickvale\""}}, 1, "did you mean"},
-        {"the extension listed too", "fernwickvale.txt\n", {{"fernwickvale.txt", BUNDLED_MOD}},
+         2,
+         "did you mean \"caves"},
+        {"a name far from every file",
+         bundled + "zzzzzzzzzz\n",
+         {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "2:1: error: ", "\"mods/zzzzzzzzzz\" does not exist", "[mod-missing]"}},
+         1,
+         "did you mean"},
+        {"a mod saved with an extension",
+         bundled,
+         {{"fernwickvale.txt", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "rename \"mods/fernwickvale.txt\" to \"mods/fernwickvale\""}},
+         1,
+         "did you mean"},
+        {"the extension listed too",
+         "fernwickvale.txt\n",
+         {{"fernwickvale.txt", BUNDLED_MOD}},
          {{list + "1:1: error: ", "\"fernwickvale.txt:...\"",
            "rename \"mods/fernwickvale.txt\" to \"mods/fernwickvale\" and list \"fernwickvale\"",
            "[generator-node-missing]"}},
-         1, ""},
-        {"a mod listed twice", bundled + bundled, {{"fernwickvale", BUNDLED_MOD}},
+         1,
+         ""},
+        {"a mod listed twice",
+         bundled + bundled,
+         {{"fernwickvale", BUNDLED_MOD}},
          {{list + "2:1: warning: ", "listed again", "[mod-listed-twice]"},
           {list + "1:1: note: ", "first listed here", "not ids 6 to 10"}},
-         1, "registered again"},
-        {"names the programs skip", bundled + "../outside\n..\n" + std::string(95, 'n') + "\n",
+         1,
+         "registered again"},
+        {"names the programs skip",
+         bundled + "../outside\n..\n" + std::string(95, 'n') + "\n",
          {{"fernwickvale", BUNDLED_MOD}},
          {{list + "2:3: error: ", "\"../outside\" is skipped", "may not contain \"/\""},
           {list + "3:1: error: ", "\"..\" is skipped"},
           {list + "4:95: error: ", "is skipped", "longer than 94 characters"}},
-         3, ""},
-        {"a mod file without lines", bundled + "empty\n", {{"fernwickvale", BUNDLED_MOD}, {"empty", ""}},
-         {{AT + "mods/empty:1:1: error: ", "registers nothing", "[mod-empty]"}}, 1, ""},
+         3,
+         ""},
+        {"a mod file without lines",
+         bundled + "empty\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"empty", ""}},
+         {{AT + "mods/empty:1:1: error: ", "registers nothing", "[mod-empty]"}},
+         1,
+         ""},
     });
 }
 
@@ -328,24 +387,45 @@ TEST(ModCheck, BrokenModFileLinesGiveOneFindingPerCauseAtItsLineAndColumn) {
     const CaseParts parts;
     const auto& [longWord, crowded, bundled, allFive, list, mod] = parts;
     expectOneFindingPerCause({
-        {"a line without a space", bundled, {{"fernwickvale", BUNDLED_MOD + "#FF0000\n"}},
+        {"a line without a space",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "#FF0000\n"}},
          {{mod + "6:1: warning: ", "no space", "\"fernwickvale:bedrock\" (id 6)", "name of line 5", "[no-space]"}},
-         1, ""},
-        {"an empty line", bundled, {{"fernwickvale", BUNDLED_MOD + "\n"}},
-         {{mod + "6:1: warning: ", "empty line registers one more node", "(id 6)", "remove the line"}}, 1, ""},
-        {"two spaces", bundled, {{"fernwickvale", BUNDLED_MOD + "lava  #FF0000\n"}},
+         1,
+         ""},
+        {"an empty line",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "\n"}},
+         {{mod + "6:1: warning: ", "empty line registers one more node", "(id 6)", "remove the line"}},
+         1,
+         ""},
+        {"two spaces",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "lava  #FF0000\n"}},
          {{mod + "6:5: warning: ", "name is empty", "\"fernwickvale:\" (id 6)", "one space between name and colour",
            "[empty-name]"}},
-         1, ""},
-        {"a space after the colour", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000 \n"}},
-         {{mod + "6:13: warning: ", "space after the colour", "\"fernwickvale:#FF0000\"", "remove the space"}}, 1,
+         1,
          ""},
-        {"a tab for the space", bundled, {{"fernwickvale", BUNDLED_MOD + "lava\t#FF0000\n"}},
-         {{mod + "6:5: error: ", "tab", "one space between name and colour", "[tab-separator]"}}, 1, "no space"},
-        {"a line meant as a comment", bundled, {{"fernwickvale", BUNDLED_MOD + "# my colours\n"}},
+        {"a space after the colour",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "lava #FF0000 \n"}},
+         {{mod + "6:13: warning: ", "space after the colour", "\"fernwickvale:#FF0000\"", "remove the space"}},
+         1,
+         ""},
+        {"a tab for the space",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "lava\t#FF0000\n"}},
+         {{mod + "6:5: error: ", "tab", "one space between name and colour", "[tab-separator]"}},
+         1,
+         "no space"},
+        {"a line meant as a comment",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "# my colours\n"}},
          {{mod + "6:1: warning: ", "mod files have no comments", "\"fernwickvale:my\" (id 6)", "[comment-line]"}},
-         1, ""},
-        {"colours that are not six digits", bundled,
+         1,
+         ""},
+        {"colours that are not six digits",
+         bundled,
          {{"fernwickvale", BUNDLED_MOD + "a #3FA33\nb #8B5A\nc #FFFF2Z\nd #FFF\ne 0xFF0000\nf #3A7\n"}},
          {{mod + "6:3: error: ", "\"#3FA33\"", "red 3F, green A3, blue 03 (from \"3\")", "[bad-colour]"},
           {mod + "7:3: error: ", "red 8B, green 5A, blue keeps 03 from line 6"},
@@ -353,30 +433,55 @@ TEST(ModCheck, BrokenModFileLinesGiveOneFindingPerCauseAtItsLineAndColumn) {
           {mod + "9:3: error: ", "\"#FFF\"", "write \"#FFFFFF\""},
           {mod + "10:3: error: ", "\"0xFF0000\"", "write \"#FF0000\""},
           {mod + "11:3: error: ", "\"#3A7\"", "write \"#33AA77\""}},
-         6, ""},
-        {"a first colour that converts nothing", bundled, {{"fernwickvale", "x #zzzzzz\n" + BUNDLED_MOD}},
-         {{mod + "1:3: error: ", "red keeps 00, since no earlier line set it"}}, 1, "write"},
-        {"text after the colour", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000;hot\r\n"}},
-         {{mod + "6:13: warning: ", "the text \";hot\" after the colour is ignored", "[text-after-colour]"}}, 1, ""},
-        {"a word over 99 bytes", bundled, {{"fernwickvale", BUNDLED_MOD + longWord + " #010203\n"}},
-         {{mod + "6:100: warning: ", "longer than 99 bytes", "[long-word]"}}, 1, ""},
-        {"control and non-ASCII bytes in names", bundled,
+         6,
+         ""},
+        {"a first colour that converts nothing",
+         bundled,
+         {{"fernwickvale", "x #zzzzzz\n" + BUNDLED_MOD}},
+         {{mod + "1:3: error: ", "red keeps 00, since no earlier line set it"}},
+         1,
+         "write"},
+        {"text after the colour",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "lava #FF0000;hot\r\n"}},
+         {{mod + "6:13: warning: ", "the text \";hot\" after the colour is ignored", "[text-after-colour]"}},
+         1,
+         ""},
+        {"a word over 99 bytes",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + longWord + " #010203\n"}},
+         {{mod + "6:100: warning: ", "longer than 99 bytes", "[long-word]"}},
+         1,
+         ""},
+        {"control and non-ASCII bytes in names",
+         bundled,
          {{"fernwickvale", BUNDLED_MOD + "a\x01r #010203\nx\x7F #010203\nd\xC3\xA9 #010203\n"}},
          {{mod + "6:2: warning: ", "\"a\\x01r\" holds control bytes", "[control-bytes]"},
           {mod + "7:2: warning: ", "\"x\\x7F\" holds control bytes"},
           {mod + "8:1: note: ", "\"d\xC3\xA9\" holds non-ASCII bytes", "[non-ascii-name]"}},
-         3, ""},
-        {"a byte order mark before a mod file", bundled, {{"fernwickvale", "\xEF\xBB\xBF" + BUNDLED_MOD}},
+         3,
+         ""},
+        {"a byte order mark before a mod file",
+         bundled,
+         {{"fernwickvale", "\xEF\xBB\xBF" + BUNDLED_MOD}},
          {{mod + "1:1: error: ", "remove the byte order mark", "[byte-order-mark]"},
           {mod + "1:1: note: ", "so no mod defines \"fernwickvale:air\","}},
-         1, "non-ASCII"},
-        {"a name registered twice", bundled, {{"fernwickvale", BUNDLED_MOD + "air #000000\n"}},
+         1,
+         "non-ASCII"},
+        {"a name registered twice",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "air #000000\n"}},
          {{mod + "6:1: warning: ", "\"fernwickvale:air\" is registered again (id 6)", "find id 1",
            "[node-defined-twice]"},
           {mod + "1:1: note: ", "first registered here (id 1)"}},
-         1, ""},
-        {"text after the last line feed", bundled, {{"fernwickvale", BUNDLED_MOD + "lava #FF0000"}},
-         {{mod + "6:1: error: ", "\"lava #FF0000\"", "no line feed", "registers nothing"}}, 1, ""},
+         1,
+         ""},
+        {"text after the last line feed",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "lava #FF0000"}},
+         {{mod + "6:1: error: ", "\"lava #FF0000\"", "no line feed", "registers nothing"}},
+         1,
+         ""},
     });
 }
 
@@ -385,29 +490,47 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
     const CaseParts parts;
     const auto& [longWord, crowded, bundled, allFive, list, mod] = parts;
     expectOneFindingPerCause({
-        {"a full registry, told once for every mod", bundled + "more\n",
+        {"a full registry, told once for every mod",
+         bundled + "more\n",
          {{"fernwickvale", BUNDLED_MOD + crowded}, {"more", "stone #000000\n"}},
-         {{mod + "1000:1: error: ", "registry is full", "[registry-full]"}}, 1, ""},
-        {"a mod listed again past a full registry", bundled + "filler\n" + bundled,
+         {{mod + "1000:1: error: ", "registry is full", "[registry-full]"}},
+         1,
+         ""},
+        {"a mod listed again past a full registry",
+         bundled + "filler\n" + bundled,
          {{"fernwickvale", BUNDLED_MOD}, {"filler", crowded}},
          {{AT + "mods/filler:995:1: error: ", "registry is full"},
           {list + "3:1: warning: ", "listed again: the registry is full, so it registers nothing more"},
-          {list + "2:1: note: ", "the 994 nodes of the mod \"filler\" are registered, but the world generator places "
-                                 "only " + allFive + ": no world shows them [nodes-not-placed]"}},
-         3, "registered a second time"},
-        {"the generator's mod empty", bundled, {{"fernwickvale", ""}},
-         {{mod + "1:1: error: ", "registers nothing", "[mod-empty]"}, {mod + "1:1: note: ", allFive}}, 1, ""},
-        {"the generator's mod past a full registry", "filler\n" + bundled,
+          {list + "2:1: note: ",
+           "the 994 nodes of the mod \"filler\" are registered, but the world generator places "
+           "only " +
+               allFive + ": no world shows them [nodes-not-placed]"}},
+         3,
+         "registered a second time"},
+        {"the generator's mod empty",
+         bundled,
+         {{"fernwickvale", ""}},
+         {{mod + "1:1: error: ", "registers nothing", "[mod-empty]"}, {mod + "1:1: note: ", allFive}},
+         1,
+         ""},
+        {"the generator's mod past a full registry",
+         "filler\n" + bundled,
          {{"filler", crowded.substr(0, crowded.find("n999 "))}, {"fernwickvale", BUNDLED_MOD}},
-         {{mod + "1:1: error: ", "registry is full"}, {mod + "1:1: note: ", allFive},
+         {{mod + "1:1: error: ", "registry is full"},
+          {mod + "1:1: note: ", allFive},
           {list + "1:1: note: ", "the 999 nodes of the mod \"filler\" are registered"}},
-         2, ""},
-        {"more findings in a file than are shown", bundled, {{"fernwickvale", BUNDLED_MOD + std::string(60, '\n')}},
+         2,
+         ""},
+        {"more findings in a file than are shown",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + std::string(60, '\n')}},
          {{mod + "55:1: warning: ", "empty line"},
           {AT + "mods/fernwickvale: 10 more findings in this file are not shown"},
           {"modcheck: 0 errors, 60 warnings, 0 notes;"}},
-         50, ""},
-        {"more findings in all than are shown", [] {
+         50,
+         ""},
+        {"more findings in all than are shown",
+         [] {
              std::string list;
              for (int i = 0; i < 12; ++i) list += "m" + std::to_string(i) + "\n";
              return list + "fernwickvale\n";
@@ -422,8 +545,10 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
           {AT + "mods/m10: 60 more findings in this file are not shown"},
           {AT + "game/mods: 12 more findings in this file are not shown"},
           {"modcheck: 0 errors, 720 warnings, 12 notes;"}},
-         500, "mods/m10:1:"},
-        {"more files with findings not shown than are named", [] {
+         500,
+         "mods/m10:1:"},
+        {"more files with findings not shown than are named",
+         [] {
              std::string list = "fernwickvale\n";
              for (int i = 0; i < 10; ++i) list += "m" + std::to_string(i) + "\n";
              for (int i = 0; i < 45; ++i) list += "k" + std::to_string(i) + "\n";
@@ -440,23 +565,34 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
          {{AT + "mods/k39: 2 more findings in this file are not shown"},
           {"modcheck: 65 more findings in other files are not shown"},
           {"modcheck: 0 errors, 690 warnings, 55 notes;"}},
-         500, "mods/k40: "},
-        {"a full registry past the findings shown", bundled,
+         500,
+         "mods/k40: "},
+        {"a full registry past the findings shown",
+         bundled,
          {{"fernwickvale", BUNDLED_MOD + std::string(60, '\n') + crowded}},
          {{mod + "1000:1: error: ", "registry is full", "[registry-full]"},
           {AT + "mods/fernwickvale: 10 more findings in this file are not shown"}},
-         51, ""},
-        {"a generator node broken past the findings shown", bundled,
+         51,
+         ""},
+        {"a generator node broken past the findings shown",
+         bundled,
          {{"fernwickvale", std::string(60, '\n') + "air\t#8EC8F0\n" + BUNDLED_MOD.substr(12)}},
          {{mod + "61:1: error: ", "does not define \"fernwickvale:air\" as it seems to", "drawn black",
            "[generator-node-missing]"},
           {AT + "mods/fernwickvale: 11 more findings in this file are not shown"}},
-         51, "did you mean"},
-        {"paths as they open, and columns in bytes", bundled + "h\xC3\xB6hle\nc\x01" "d\ne\xFF\n",
-         {{"fernwickvale", BUNDLED_MOD}, {"h\xC3\xB6hle", "h\xC3\xB6 #FFF\nd\xC3\xA9 #FFF\n"},
+         51,
+         "did you mean"},
+        {"paths as they open, and columns in bytes",
+         bundled + "h\xC3\xB6hle\nc\x01"
+                   "d\ne\xFF\n",
+         {{"fernwickvale", BUNDLED_MOD},
+          {"h\xC3\xB6hle", "h\xC3\xB6 #FFF\nd\xC3\xA9 #FFF\n"},
           // Before the colour: a sequence cut short, then leads whose next
           // byte is out of their range, which decoders take byte by byte.
-          {"c\x01" "d", "x #FFF\n"}, {"e\xFF", "\xFF\xE0\xA0\xE0\x80\xED\xA0\xF0\x80\xF4\x90 x #FFF\n"}},
+          {"c\x01"
+           "d",
+           "x #FFF\n"},
+          {"e\xFF", "\xFF\xE0\xA0\xE0\x80\xED\xA0\xF0\x80\xF4\x90 x #FFF\n"}},
          {{AT + "mods/h\xC3\xB6hle:1:5: error: ", "write \"#FFFFFF\""},
           {AT + "mods/h\xC3\xB6hle:1:1: note: ", "\"h\xC3\xB6\" holds non-ASCII bytes"},
           {AT + "mods/h\xC3\xB6hle:2:5: error: ", "write \"#FFFFFF\""},
@@ -466,23 +602,30 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
           {list + "2:1: note: ", "the 2 nodes of the mod \"h\xC3\xB6hle\" are registered"},
           {list + "3:1: note: ", "the node of the mod \"c\\x01d\" is registered", "no world shows it"},
           {list + "4:1: note: ", "the node of the mod \"e\\xFF\" is registered"}},
-         10, "h\\xC3"},
-        {"the generator's last line without its line feed", bundled,
+         10,
+         "h\\xC3"},
+        {"the generator's last line without its line feed",
+         bundled,
          {{"fernwickvale", BUNDLED_MOD.substr(0, BUNDLED_MOD.size() - 1)}},
          {{mod + "5:1: error: ", "\"bedrock #2A2A2E\"", "no line feed", "[unended-line]"},
           {mod + "5:1: note: ", "so no mod defines \"fernwickvale:bedrock\","}},
-         1, ""},
-        {"generator nodes missing, told at the first listing", bundled + bundled,
+         1,
+         ""},
+        {"generator nodes missing, told at the first listing",
+         bundled + bundled,
          {{"fernwickvale", "air #8EC8F0\n"}},
-         {{list + "1:1: error: ", "the mod \"fernwickvale\" defines no \"fernwickvale:grass\"", "\"fernwickvale:bedrock\"",
-           "[generator-node-missing]"},
+         {{list + "1:1: error: ", "the mod \"fernwickvale\" defines no \"fernwickvale:grass\"",
+           "\"fernwickvale:bedrock\"", "[generator-node-missing]"},
           {list + "2:1: warning: ", "listed again"}},
-         2, ""},
-        {"a generator node renamed, on a line with another finding", bundled,
+         2,
+         ""},
+        {"a generator node renamed, on a line with another finding",
+         bundled,
          {{"fernwickvale", "aier #8EC8F0;sky" + BUNDLED_MOD.substr(11)}},
          {{mod + "1:1: error: ", "\"aier\"", "did you mean \"air\"?", "[generator-node-missing]"},
           {mod + "1:13: warning: ", "\";sky\" after the colour"}},
-         2, ""},
+         2,
+         ""},
     });
 }
 
@@ -522,9 +665,15 @@ TEST(ModCheck, SarifLogsPassTheMultitoolAndDecodeInNode) {
         {bundled, {{"fernwickvale", BUNDLED_MOD}}},
         // Notes under findings, names that are not UTF-8 or not ASCII, a
         // truncated sequence before a column, findings not shown.
-        {bundled + bundled + "h\xC3\xB6hle\ne\xFF\nc\x01" "d\n",
+        {bundled + bundled +
+             "h\xC3\xB6hle\ne\xFF\nc\x01"
+             "d\n",
          {{"fernwickvale", BUNDLED_MOD + "air #000000\n" + std::string(60, '\n')},
-          {"h\xC3\xB6hle", "h\xC3\xB6 #FFF\n"}, {"e\xFF", "\xFF\xE0\xA0 x #FFF\n"}, {"c\x01" "d", "x #FFF\n"}}},
+          {"h\xC3\xB6hle", "h\xC3\xB6 #FFF\n"},
+          {"e\xFF", "\xFF\xE0\xA0 x #FFF\n"},
+          {"c\x01"
+           "d",
+           "x #FFF\n"}}},
         {"-", {}},
     };
     Scratch logs;
@@ -569,19 +718,34 @@ TEST(ModCheck, MemoryAndOutputStayBoundedOnInputOfAnyLength) {
         int findings;
         std::vector<std::string> lines;  // lines the output holds
     } cases[] = {
-        {"a million empty lines in game/mods", bundled + emptyLines, {{"fernwickvale", BUNDLED_MOD}}, 50,
+        {"a million empty lines in game/mods",
+         bundled + emptyLines,
+         {{"fernwickvale", BUNDLED_MOD}},
+         50,
          {list + ": 999950 more findings in this file are not shown",
           "modcheck: 1000000 errors, 0 warnings, 0 notes; 1 of 1000001 listed mods loaded; 6 nodes registered"}},
-        {"a million names the programs skip", bundled + skipped, {{"fernwickvale", BUNDLED_MOD}}, 50,
+        {"a million names the programs skip",
+         bundled + skipped,
+         {{"fernwickvale", BUNDLED_MOD}},
+         50,
          {list + ": 999950 more findings in this file are not shown", "modcheck: 1000000 errors, 0 warnings"}},
-        {"a hundred thousand mods that do not exist", bundled + missing, files, 50,
+        {"a hundred thousand mods that do not exist",
+         bundled + missing,
+         files,
+         50,
          {list + ": 99950 more findings in this file are not shown", "modcheck: 100000 errors, 0 warnings"}},
-        {"a million empty lines in a mod file", bundled, {{"fernwickvale", BUNDLED_MOD + emptyLines}}, 51,
+        {"a million empty lines in a mod file",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + emptyLines}},
+         51,
          {mod + ": 944 more findings in this file are not shown", "modcheck: 1 error, 994 warnings",
           " 999  fernwickvale:bedrock  #2A2A2E  " + mod + ":999"}},
-        {"a million nodes", bundled + "big\n", {{"fernwickvale", BUNDLED_MOD}, {"big", nodes}}, 2,
-         {"modcheck: 1 error, 0 warnings, 1 note; 2 of 2 listed mods loaded; 1000 nodes registered",
-          " 999  big:n993 ", "#010203  " + AT + "mods/big:994\n"}},
+        {"a million nodes",
+         bundled + "big\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"big", nodes}},
+         2,
+         {"modcheck: 1 error, 0 warnings, 1 note; 2 of 2 listed mods loaded; 1000 nodes registered", " 999  big:n993 ",
+          "#010203  " + AT + "mods/big:994\n"}},
     };
     for (const Case& c : cases) {
         Scratch scratch;
@@ -626,8 +790,8 @@ TEST(ModCheck, MemoryDoesNotGrowWithTheFilesOfMods) {
                 << outcome.output;
         }
     }
-    EXPECT_LT(peak[1] - peak[0], 4 * 1024) << "kilobytes: " << peak[0] << " beside one file, " << peak[1]
-                                            << " beside 200,000";
+    EXPECT_LT(peak[1] - peak[0], 4 * 1024)
+        << "kilobytes: " << peak[0] << " beside one file, " << peak[1] << " beside 200,000";
 }
 
 TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
@@ -663,8 +827,8 @@ TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
             // The path as the checker opens it from inside the folder, and
             // as its descriptor names it.
             const std::string call = kind.substr(7, kind.find(':') - 7);
-            outcome = run({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-P", c.path, "-P", path, "-e",
-                           "trace=" + call, "-e", kind, MODCHECK, FOLDER},
+            outcome = run({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-P", c.path, "-P", path, "-e", "trace=" + call,
+                           "-e", kind, MODCHECK, FOLDER},
                           scratch.path());
         } else {
             unlink(path.c_str());
@@ -675,7 +839,9 @@ TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
                 const std::string beside = path.substr(0, path.rfind('/') + 1);
                 ASSERT_EQ(symlink("link1", path.c_str()), 0);
                 for (int i = 1; i < 60; ++i)
-                    ASSERT_EQ(symlink(("link" + std::to_string(i + 1)).c_str(), (beside + "link" + std::to_string(i)).c_str()), 0);
+                    ASSERT_EQ(symlink(("link" + std::to_string(i + 1)).c_str(),
+                                      (beside + "link" + std::to_string(i)).c_str()),
+                              0);
             } else {
                 ASSERT_EQ(symlink(c.kind, path.c_str()), 0);
             }
@@ -720,8 +886,8 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
     EXPECT_EQ(run({MODCHECK}, scratch.at(FOLDER)).exitCode, 0);
     // Output that cannot be written is a failure, whatever was found.
     for (const char* format : {"--format=text", "--format=sarif"}) {
-        Outcome full = run(withErrors({"sh", "-c", "\"$0\" \"$1\" " + FOLDER + " > /dev/full", MODCHECK, format}),
-                           scratch.path());
+        Outcome full =
+            run(withErrors({"sh", "-c", "\"$0\" \"$1\" " + FOLDER + " > /dev/full", MODCHECK, format}), scratch.path());
         EXPECT_EQ(full.exitCode, 2) << format;
         EXPECT_NE(full.output.find("modcheck: cannot write the output: No space left on device"), std::string::npos)
             << full.output;
@@ -772,7 +938,9 @@ TEST(ModCheck, SeverityAndExcludeLeaveFindingsOutOfTheOutputTheCountsAndTheStatu
         {{"--severity=warning"}, "bad-colour text-after-colour ", "1 error, 1 warning, 0 notes;", 1},
         {{"--severity=error"}, "bad-colour ", "1 error, 0 warnings, 0 notes;", 1},
         {{"--exclude=bad-colour,text-after-colour"}, "nodes-not-placed ", "0 errors, 0 warnings, 1 note;", 0},
-        {{"--exclude=bad-colour", "--exclude=nodes-not-placed"}, "text-after-colour ", "0 errors, 1 warning, 0 notes;",
+        {{"--exclude=bad-colour", "--exclude=nodes-not-placed"},
+         "text-after-colour ",
+         "0 errors, 1 warning, 0 notes;",
          1},
         {{"--severity=warning", "--exclude=text-after-colour"}, "bad-colour ", "1 error, 0 warnings, 0 notes;", 1},
     };
@@ -783,11 +951,13 @@ TEST(ModCheck, SeverityAndExcludeLeaveFindingsOutOfTheOutputTheCountsAndTheStatu
             if (isFinding(line)) rules += line.substr(line.rfind('[') + 1, line.size() - line.rfind('[') - 2) + " ";
         const std::string options = c.options.empty() ? "(none)" : c.options[0];
         EXPECT_EQ(rules, c.rules) << options << "\n" << outcome.output;
-        EXPECT_NE(outcome.output.find("\nmodcheck: " + c.counts), std::string::npos) << options << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find("\nmodcheck: " + c.counts), std::string::npos) << options << "\n"
+                                                                                     << outcome.output;
         EXPECT_EQ(outcome.exitCode, c.status) << options;
     }
     EXPECT_NE(lineWith(check(scratch).output,
-                       {AT + "game/mods:2:1: note: ", "the node of the mod \"caves\" is registered, but the world "
+                       {AT + "game/mods:2:1: note: ",
+                        "the node of the mod \"caves\" is registered, but the world "
                         "generator places only \"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "
                         "\"fernwickvale:stone\" and \"fernwickvale:bedrock\": no world shows it [nodes-not-placed]"}),
               "");
@@ -802,8 +972,8 @@ TEST(ModCheck, ColourOnlyWhereItIsWanted) {
     auto onTerminal = [&](const std::string& environment, const std::string& option = "",
                           const std::string& redirection = "") {
         return run({"sh", "-c",
-                    "env -u COLORTERM -u NO_COLOR " + environment + " script -qec '" + MODCHECK + " " + option + " " + FOLDER +
-                        redirection + "' /dev/null"},
+                    "env -u COLORTERM -u NO_COLOR " + environment + " script -qec '" + MODCHECK + " " + option + " " +
+                        FOLDER + redirection + "' /dev/null"},
                    scratch.path())
             .output;
     };
@@ -823,7 +993,8 @@ TEST(ModCheck, ColourOnlyWhereItIsWanted) {
         // Colour follows standard output alone, whatever standard error and
         // standard input are.
         {"a pipe, errors on a terminal", onTerminal("TERM=xterm", "", " | cat"), false, false},
-        {"a file, errors on a terminal", (onTerminal("TERM=xterm", "", " >out.txt"), scratch.read("out.txt")), false, false},
+        {"a file, errors on a terminal", (onTerminal("TERM=xterm", "", " >out.txt"), scratch.read("out.txt")), false,
+         false},
         {"a terminal, errors to a file", onTerminal("TERM=xterm", "", " 2>errors.txt"), true, false},
         {"a terminal, errors to a pipe", onTerminal("TERM=xterm", "", " 2>&1 >/dev/tty | cat"), true, false},
         {"a terminal, input from a file", onTerminal("TERM=xterm", "", " </dev/null"), true, false},

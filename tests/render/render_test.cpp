@@ -89,15 +89,25 @@ TEST(Render, WritesTheFirstFrameOfTheWindowWithTheSeed) {
 TEST(Render, TheSeedChunkHoldsOnlyASeedTheServerCouldHaveWritten) {
     const std::string huge(1 << 20, '7');
     struct Case {
-        const char* seed;  // null: no world/seed
-        const char* chunk; // null: no tEXt chunk
+        const char* seed;   // null: no world/seed
+        const char* chunk;  // null: no tEXt chunk
     } cases[] = {
-        {"1700000000", "1700000000"}, {"-2147483648", "-2147483648"}, {"2147483647", "2147483647"},
-        {"0", "0"},                   {"2147483648", nullptr},        {"-2147483649", nullptr},
-        {"12\n", nullptr},            {"", nullptr},                  {"-", nullptr},
-        {"12a", nullptr},             {"99999999999", nullptr},       {nullptr, nullptr},
+        {"1700000000", "1700000000"},
+        {"-2147483648", "-2147483648"},
+        {"2147483647", "2147483647"},
+        {"0", "0"},
+        {"2147483648", nullptr},
+        {"-2147483649", nullptr},
+        {"12\n", nullptr},
+        {"", nullptr},
+        {"-", nullptr},
+        {"12a", nullptr},
+        {"99999999999", nullptr},
+        {nullptr, nullptr},
         // Past the longest seed's 11 characters, however it begins.
-        {"-21474836480", nullptr},    {"170000000000", nullptr},      {"-2147483648\n", nullptr},
+        {"-21474836480", nullptr},
+        {"170000000000", nullptr},
+        {"-2147483648\n", nullptr},
         {huge.c_str(), nullptr},
     };
     for (const Case& c : cases) {
@@ -121,8 +131,7 @@ TEST(Render, APaletteOfTheFewestBitsWhereTheColoursAllowIt) {
         int bitDepth;
         int colourType;  // 3: palette, 2: RGB
     } cases[] = {
-        {1, 1, 3},  {2, 1, 3},  {3, 2, 3},   {4, 2, 3},   {5, 4, 3},
-        {16, 4, 3}, {17, 8, 3}, {256, 8, 3}, {257, 8, 2},
+        {1, 1, 3}, {2, 1, 3}, {3, 2, 3}, {4, 2, 3}, {5, 4, 3}, {16, 4, 3}, {17, 8, 3}, {256, 8, 3}, {257, 8, 2},
     };
     for (const Case& c : cases) {
         Scratch scratch;
@@ -242,7 +251,8 @@ TEST(Render, ReplacesThePictureFileAtThePathOrTheOneALinkNames) {
         ASSERT_EQ(lstat(scratch.at(c.picture).c_str(), &status), 0) << c.title;
         EXPECT_TRUE(S_ISREG(status.st_mode)) << c.title;
         EXPECT_EQ(status.st_mode & 07777, c.picture == "nowhere.png" ? 0644u : 0604u) << c.title;
-        EXPECT_EQ(difference(decoded(scratch.read(c.picture)).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "")
+        EXPECT_EQ(difference(decoded(scratch.read(c.picture)).image, expectedPicture(cells, TEST_COLOURS, 750, 750)),
+                  "")
             << c.title;
         for (const auto& link : c.links) {
             ASSERT_EQ(lstat(scratch.at(link.first).c_str(), &status), 0) << c.title;
@@ -297,12 +307,15 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         if (c.setup == "fifo") {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         } else if (c.setup == "socket") {
-            ASSERT_EQ(run({"python3", "-c", "import socket; socket.socket(socket.AF_UNIX).bind('out.png')"},
-                          scratch.path()).exitCode, 0);
+            ASSERT_EQ(
+                run({"python3", "-c", "import socket; socket.socket(socket.AF_UNIX).bind('out.png')"}, scratch.path())
+                    .exitCode,
+                0);
         } else if (c.setup == "folder") {
             scratch.makeDirectory(c.output);
         } else if (c.setup.rfind("device:", 0) == 0) {
-            ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, std::stoi(c.setup.substr(7)))), 0) << strerror(errno);
+            ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, std::stoi(c.setup.substr(7)))), 0)
+                << strerror(errno);
         } else if (c.setup.rfind("link:", 0) == 0) {
             if (c.setup == "link:null") {
                 ASSERT_EQ(mknod(scratch.at("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
@@ -314,7 +327,9 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         } else if (c.setup == "chain:60") {
             ASSERT_EQ(symlink("link1", path.c_str()), 0);
             for (int i = 1; i < 60; ++i)
-                ASSERT_EQ(symlink(("link" + std::to_string(i + 1)).c_str(), scratch.at("link" + std::to_string(i)).c_str()), 0);
+                ASSERT_EQ(
+                    symlink(("link" + std::to_string(i + 1)).c_str(), scratch.at("link" + std::to_string(i)).c_str()),
+                    0);
         } else if (c.setup == "folder loop") {
             ASSERT_EQ(symlink("back", scratch.at("far").c_str()), 0);
             ASSERT_EQ(symlink("far", scratch.at("back").c_str()), 0);
@@ -368,18 +383,21 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
         {"a file size limit", "ulimit -f 4; exec \"$@\"", "", 1,
          FIVE_LINES + error("Could not write \"world/map.png\": File too large")},
         // The first write of the picture; the five lines were one write each.
-        {"a full disk", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=6 \"$@\"", "",
-         1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
+        {"a full disk",
+         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=6 \"$@\"", "", 1,
+         FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
         {"a full disk, without unnamed files",
          "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write,access " WITHOUT_UNNAMED_FILES
          " -e inject=write:error=ENOSPC:when=6 \"$@\"",
          "", 1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
         {"standard output on a full device", "exec \"$@\" - 2>&1 >/dev/full", "", 1,
          FIVE_LINES + error("Could not write the picture to standard output: No space left on device")},
-        {"killed while it writes", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"",
-         "", -1, FIVE_LINES},
-        {"killed as it names the picture", "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"",
-         "", -1, FIVE_LINES},
+        {"killed while it writes",
+         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"", "", -1,
+         FIVE_LINES},
+        {"killed as it names the picture",
+         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"", "", -1,
+         FIVE_LINES},
     };
     for (const Case& c : cases) {
         Scratch scratch;
@@ -478,7 +496,8 @@ int firstCloseOf(const std::string& trace, const std::string& path, const std::v
         const size_t named = call.find("<" + path, at);
         if (named == std::string::npos) continue;
         const std::string rest = call.substr(named + 1 + path.size());
-        if (std::none_of(besides.begin(), besides.end(), [&](const std::string& name) { return rest.rfind(name + ">", 0) == 0; }))
+        if (std::none_of(besides.begin(), besides.end(),
+                         [&](const std::string& name) { return rest.rfind(name + ">", 0) == 0; }))
             return closes;
     }
     return 0;
@@ -531,8 +550,8 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
     scratch.write("world/map.png", "old");
     const std::string mark = ".map.png.fernwickvale-tmp.";
     // Kept: a live run's (locked), a link, names off the pattern.
-    const std::vector<std::string> kept = {mark + "Live00", mark + "Link00", mark + "short", mark + "sevenCh",
-                                           ".map.png.backup", ".map.fernwickvale-tmp.Other0"};
+    const std::vector<std::string> kept = {mark + "Live00",  mark + "Link00",   mark + "short",
+                                           mark + "sevenCh", ".map.png.backup", ".map.fernwickvale-tmp.Other0"};
     for (const std::string& name : kept) {
         if (name != mark + "Link00") scratch.write("world/" + name, "keep");
     }
@@ -554,7 +573,8 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
     Outcome next = run({"bash", "-c", traced + " \"$@\"", "render", RENDER}, scratch.path(), {UNDER_STRACE});
     EXPECT_EQ(next.exitCode, 0) << next.output;
     EXPECT_EQ(scratch.listing("world"), before);
-    EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "");
+    EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)),
+              "");
     for (const std::string& name : kept) {
         if (name != mark + "Link00") {
             EXPECT_EQ(scratch.read("world/" + name), "keep") << name;
@@ -598,12 +618,10 @@ TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
         const char* path;
         const char* device;  // a link to it, or a FIFO when null
         const char* kind;
-        bool black;          // the world shows nothing of the test mod
+        bool black;  // the world shows nothing of the test mod
     } cases[] = {
-        {"world/map", nullptr, "a FIFO", true},
-        {"world/map", "/dev/zero", "a character device", true},
-        {"mods/t", nullptr, "a FIFO", true},
-        {"game/mods", "/dev/zero", "a character device", true},
+        {"world/map", nullptr, "a FIFO", true},   {"world/map", "/dev/zero", "a character device", true},
+        {"mods/t", nullptr, "a FIFO", true},      {"game/mods", "/dev/zero", "a character device", true},
         {"world/seed", nullptr, "a FIFO", false},
     };
     for (const Case& c : cases) {
@@ -617,7 +635,8 @@ TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         Outcome outcome = run({RENDER}, scratch.path());
         EXPECT_EQ(outcome.exitCode, 0) << c.path;
-        const std::string refusal = warning("Could not read \"" + std::string(c.path) + "\": it is " + c.kind + ", not a regular file");
+        const std::string refusal =
+            warning("Could not read \"" + std::string(c.path) + "\": it is " + c.kind + ", not a regular file");
         std::string expected = FIVE_LINES;
         const std::string after = std::string(c.path) == "world/map" || std::string(c.path) == "world/seed"
                                       ? line("Loading Map")
@@ -626,7 +645,8 @@ TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
         EXPECT_EQ(outcome.output, expected) << c.path;
         PngFile png = decoded(scratch.read("world/map.png"));
         // Without the mod every id is unknown, which is black too.
-        EXPECT_EQ(difference(png.image, c.black ? BLACK : expectedPicture(cells, TEST_COLOURS, 750, 750)), "") << c.path;
+        EXPECT_EQ(difference(png.image, c.black ? BLACK : expectedPicture(cells, TEST_COLOURS, 750, 750)), "")
+            << c.path;
         EXPECT_TRUE(png.texts.empty()) << c.path;
     }
 }
@@ -635,7 +655,8 @@ TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
 // it must be the very picture that render makes of the world of its seed.
 TEST(Render, TheScreenshotOfTheDocsIsThePictureOfItsWorld) {
     PngFile shot = decoded(readFile(std::string(SOURCE_DIR) + "/docs/screenshot.png"));
-    ASSERT_EQ(shot.texts.count("Seed"), 1u) << "docs/screenshot.png carries no seed: make it with tools/screenshot --docs";
+    ASSERT_EQ(shot.texts.count("Seed"), 1u)
+        << "docs/screenshot.png carries no seed: make it with tools/screenshot --docs";
     const time_t seed = static_cast<time_t>(std::stoll(shot.texts["Seed"]));
     char clock[32];
     strftime(clock, sizeof clock, "%Y-%m-%d %H:%M:%S", gmtime(&seed));

@@ -73,7 +73,8 @@ protected:
         // Both logged the same after their own name.
         std::string clientLog = scratch.read("client-output"), renderLog = rendered.output;
         for (std::string* log : {&clientLog, &renderLog})
-            for (size_t at; (at = log->find("[CLIENT]")) != std::string::npos || (at = log->find("[RENDER]")) != std::string::npos;)
+            for (size_t at; (at = log->find("[CLIENT]")) != std::string::npos ||
+                            (at = log->find("[RENDER]")) != std::string::npos;)
                 log->replace(at, 8, "[NAME]");
         EXPECT_EQ(renderLog.substr(0, renderLog.rfind("[NAME]: Saving Picture")),
                   clientLog.substr(0, clientLog.rfind("[NAME]: Starting Graphics")))

@@ -126,7 +126,9 @@ struct Folder {
             struct stat status;
             std::string group = "none";
             if (stat(scratch.at(std::string("world/") + name).c_str(), &status) == 0)
-                group = status.st_gid == OLD_GROUP ? "old group" : status.st_gid == getegid() ? "own group" : "another group";
+                group = status.st_gid == OLD_GROUP   ? "old group"
+                        : status.st_gid == getegid() ? "own group"
+                                                     : "another group";
             text += std::string(text.empty() ? "" : ", ") + name + " " + group;
         }
         return text;
@@ -223,8 +225,8 @@ Trace cleanTrace(Mode mode) {
 // Calls in the save's stretch that are not the save's: running out of memory
 // is not a failure it handles, and the exit ends it.
 bool isSaveCall(const SystemCall& call) {
-    static const std::set<std::string> others = {"exit_group", "mmap", "munmap", "mremap", "brk", "mprotect",
-                                                 "madvise"};
+    static const std::set<std::string> others = {"exit_group", "mmap",     "munmap", "mremap",
+                                                 "brk",        "mprotect", "madvise"};
     return others.count(call.name) == 0;
 }
 
@@ -272,7 +274,8 @@ std::vector<std::string> errorLines(const std::string& output) {
     std::vector<std::string> found;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind(start, 0) == 0) found.push_back(line.substr(start.size(), line.size() - start.size() - end.size()));
+        if (line.rfind(start, 0) == 0)
+            found.push_back(line.substr(start.size(), line.size() - start.size() - end.size()));
     return found;
 }
 
@@ -282,12 +285,15 @@ std::vector<std::string> errorLines(const std::string& output) {
 // place: that world/ could not be flushed.
 bool saysWhatHappened(const std::string& line, bool oldWorldKept, const std::string& file, const std::string& reason) {
     if (!oldWorldKept)
-        return line == "Could not make \"world/map\" and \"world/seed\" durable: the folder \"world\" could not be "
-                       "flushed: " + reason + "; the new world is in place, but a crash may lose it";
+        return line ==
+               "Could not make \"world/map\" and \"world/seed\" durable: the folder \"world\" could not be "
+               "flushed: " +
+                   reason + "; the new world is in place, but a crash may lose it";
     for (const char* name : {"map", "seed"}) {
         if (!file.empty() && file != name) continue;
         const std::string path = std::string("\"world/") + name + "\"";
-        if (line == "Could not write " + path + ": " + reason || line == "Could not open " + path + " for writing: " + reason)
+        if (line == "Could not write " + path + ": " + reason ||
+            line == "Could not open " + path + " for writing: " + reason)
             return true;
     }
     return false;
@@ -319,16 +325,16 @@ Expected expectedAfter(const SystemCall& call, const std::string& error, bool be
     if (beforeRenames && !file.empty() && (call.name == "close" || call.name == "dup" || call.name == "linkat"))
         return Expected::OldWorldAndError;
     const std::vector<std::string> names = quotedIn(call.line);
-    bool looksAtAWorldFile = call.name == "newfstatat" && isFolder(call) && !names.empty() &&
-                             (names[0] == "map" || names[0] == "seed");
+    bool looksAtAWorldFile =
+        call.name == "newfstatat" && isFolder(call) && !names.empty() && (names[0] == "map" || names[0] == "seed");
     // A file that may not be on the disk, a lock not held, a name not given,
     // a replaced file whose mode is not known, a mode or a group not given
     // for a reason other than a refused group.
-    bool keepsOld = looksAtAWorldFile || (call.name == "fsync" && !isFolder(call)) ||
-                    call.name == "fchown" || call.name == "fchmod" ||
-                    (call.name == "flock" && call.line.find(", LOCK_EX)") != std::string::npos) ||
-                    (call.name.rfind("rename", 0) == 0 &&
-                     (call.line.find("\"map\")") != std::string::npos || call.line.find("\"seed\")") != std::string::npos));
+    bool keepsOld =
+        looksAtAWorldFile || (call.name == "fsync" && !isFolder(call)) || call.name == "fchown" ||
+        call.name == "fchmod" || (call.name == "flock" && call.line.find(", LOCK_EX)") != std::string::npos) ||
+        (call.name.rfind("rename", 0) == 0 &&
+         (call.line.find("\"map\")") != std::string::npos || call.line.find("\"seed\")") != std::string::npos));
     if (keepsOld) return Expected::OldWorldAndError;
     // The new names are in place; whether they last a crash is not known,
     // unless the file system cannot flush a folder at all.
@@ -391,7 +397,8 @@ TEST_P(SaveFaults, EachFileIsDurableBeforeItsNameAndTheNamesChangeUnderTheFolder
             bool unlocking = call.line.find("LOCK_UN") != std::string::npos;
             EXPECT_TRUE(!unlocking || flushedSinceRename) << "world/ unlocked before it was flushed: " << call.line;
             locked = !unlocking;
-        } else if (call.name.rfind("rename", 0) == 0 && names.size() == 2 && (names[1] == "map" || names[1] == "seed")) {
+        } else if (call.name.rfind("rename", 0) == 0 && names.size() == 2 &&
+                   (names[1] == "map" || names[1] == "seed")) {
             EXPECT_TRUE(locked) << "a name changed while world/ was not locked: " << call.line;
             auto named = fileNamed.find(names[0]);
             const std::string file = named != fileNamed.end() ? named->second : path + "/" + names[0];
@@ -442,8 +449,7 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
             } else {
                 EXPECT_NE(expected, Expected::NewWorld) << title << ": reported as a failure";
                 std::string reason = strerror(errnoNamed(error));
-                EXPECT_TRUE(errors.size() == 1 &&
-                            saysWhatHappened(errors[0], world == OLD, trace.concerns[i], reason))
+                EXPECT_TRUE(errors.size() == 1 && saysWhatHappened(errors[0], world == OLD, trace.concerns[i], reason))
                     << title << ": the ERROR line does not say what happened (" << (world == OLD ? "the old" : "a new")
                     << " world, \"" << trace.concerns[i] << "\") in\n"
                     << outcome.output;
@@ -525,7 +531,8 @@ TEST_P(SaveFaults, AFailedSeedRenameTakesBackTheMapWhereThereWasNoOldPair) {
         EXPECT_EQ(outcome.exitCode, 1) << title;
         EXPECT_EQ(folder.scratch.listing("world"), *kept == '\0' ? "" : std::string(kept) + "\n") << title;
         if (*kept != '\0') {
-            EXPECT_EQ(folder.scratch.read(std::string("world/") + kept), std::strcmp(kept, "map") == 0 ? OLD.map : OLD.seed)
+            EXPECT_EQ(folder.scratch.read(std::string("world/") + kept),
+                      std::strcmp(kept, "map") == 0 ? OLD.map : OLD.seed)
                 << title;
         }
     }
@@ -565,8 +572,8 @@ TEST_P(SaveFaults, WhenTheMapCannotBeTakenBackTheOldOneIsKeptWhereTheErrorSays) 
     const std::vector<std::string> errors = errorLines(outcome.output);
     EXPECT_EQ(errors, std::vector<std::string>{"Could not write \"world/seed\": Input/output error; \"world/map\" is "
                                                "already the new one and the one it replaced could not be put back "
-                                               "(Input/output error): that one is kept as \"world/" + kept +
-                                               "\" until the next save"})
+                                               "(Input/output error): that one is kept as \"world/" +
+                                               kept + "\" until the next save"})
         << outcome.output;
     expectNextRunTidies(folder, "after the kept map");
 }

@@ -6,9 +6,9 @@
 
 #include "map.h"
 #include "node.h"
+#include "safe_file.h"
 #include "save.h"
 #include "scratch.h"
-#include "safe_file.h"
 
 namespace {
 

@@ -146,7 +146,8 @@ TEST(Server, ASeedThatCannotBeWrittenStopsTheRunBeforeGenerating) {
         rmdir(scratch.at("world").c_str());
         Outcome outcome = runServer(scratch);
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.output, STARTED + serverError("Could not open \"world/seed\" for writing: No such file or directory"));
+        EXPECT_EQ(outcome.output,
+                  STARTED + serverError("Could not open \"world/seed\" for writing: No such file or directory"));
         EXPECT_FALSE(scratch.exists("world"));
     }
     {
@@ -183,8 +184,7 @@ TEST(Server, AMapThatCannotBeWrittenFailsTheRunAndKeepsTheOldWorld) {
             scratch.makeDirectory("world/map");
         else
             scratch.write("world/map", older);
-        Outcome outcome =
-            run({"bash", "-c", c.shell, "server", SERVER}, scratch.path(), frozenClock());
+        Outcome outcome = run({"bash", "-c", c.shell, "server", SERVER}, scratch.path(), frozenClock());
         EXPECT_EQ(outcome.exitCode, 1) << c.title;
         EXPECT_EQ(outcome.output, STANDARD_RUN + serverError("Could not write \"world/map\": " + c.reason)) << c.title;
         EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
@@ -369,15 +369,15 @@ TEST(ServerFaults, TenThousandNodeLinesFillTheRegistryAndRefuseTheRest) {
             lines += "n" + std::to_string(i) + " #123456\n";
             if (registered >= 1000)
                 refused += serverError("Node " + mod + ":n" + std::to_string(i) +
-                                 " not registered: the registry is full (1000 nodes)");
+                                       " not registered: the registry is full (1000 nodes)");
         }
         scratch.write("mods/" + mod, lines);
     }
     scratch.write("game/mods", list);
     Outcome outcome = runServer(scratch);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.output, serverLine("Initializing") + serverLine("Loading Mods") + refused + serverLine("Starting") +
-                                  serverLine("Generating Map") + serverLine("Saving Map"));
+    EXPECT_EQ(outcome.output, serverLine("Initializing") + serverLine("Loading Mods") + refused +
+                                  serverLine("Starting") + serverLine("Generating Map") + serverLine("Saving Map"));
     EXPECT_EQ(scratch.read("world/map"), FIXTURE);
     EXPECT_EQ(scratch.listing("world"), "map\nseed\n");
 }

@@ -207,8 +207,13 @@ TEST(WorldFiles, TemporaryNamesOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
     scratch.write("world/.map.fernwickvale-tmp.live01", "being written");
     // Names that are not this program's temporary names stay whatever they
     // are, such as a player's own copies.
-    const std::string others[] = {".gitkeep", ".map.backup", ".map.saved1", ".seed.old123",
-                                   ".map.fernwickvale-tmp.toolong", ".map.fernwickvale-tmp.", "notes"};
+    const std::string others[] = {".gitkeep",
+                                  ".map.backup",
+                                  ".map.saved1",
+                                  ".seed.old123",
+                                  ".map.fernwickvale-tmp.toolong",
+                                  ".map.fernwickvale-tmp.",
+                                  "notes"};
     for (const std::string& name : others) scratch.write("world/" + name, "mine");
     // A live run holds a lock on the file it writes.
     int live = open(scratch.at("world/.map.fernwickvale-tmp.live01").c_str(), O_RDONLY);

@@ -83,7 +83,8 @@ Outcome VirtualDisplay::tool(const std::vector<std::string>& argv) const {
 }
 
 std::string VirtualDisplay::findWindow(const std::string& title, int seconds) const {
-    Outcome found = tool({"timeout", std::to_string(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+    Outcome found = tool({"timeout", std::to_string(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                          "^" + title + "$"});
     std::istringstream ids(found.output);
     std::string first;
     ids >> first;

@@ -6,7 +6,8 @@ std::vector<uint32_t> modColours(const std::string& mod) {
     std::vector<uint32_t> colours = {0x000000};
     std::istringstream lines(mod);
     std::string name, token;
-    while (lines >> name >> token) colours.push_back(static_cast<uint32_t>(std::stoul(token.substr(1, 6), nullptr, 16)));
+    while (lines >> name >> token)
+        colours.push_back(static_cast<uint32_t>(std::stoul(token.substr(1, 6), nullptr, 16)));
     return colours;
 }
 

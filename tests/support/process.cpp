@@ -15,9 +15,8 @@
 
 namespace {
 
-pid_t launch(const std::vector<std::string>& argv, const std::string& cwd,
-             const std::vector<std::string>& environment, const std::string& clockState,
-             const std::string& outputPath) {
+pid_t launch(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& environment,
+             const std::string& clockState, const std::string& outputPath) {
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -52,8 +51,7 @@ bool reap(pid_t pid, int* status, bool block = true) {
 
 }  // namespace
 
-Outcome run(const std::vector<std::string>& argv, const std::string& cwd,
-            const std::vector<std::string>& environment) {
+Outcome run(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& environment) {
     char outputPath[] = "/tmp/fernwickvale-output-XXXXXX";
     int fd = mkstemp(outputPath);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
@@ -76,8 +74,8 @@ std::vector<std::string> withErrors(std::vector<std::string> argv) {
     return argv;
 }
 
-Child::Child(const std::vector<std::string>& argv, const std::string& cwd,
-             const std::vector<std::string>& environment, const std::string& outputPath)
+Child::Child(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& environment,
+             const std::string& outputPath)
     : clockState(makeClockState(environment)), id(launch(argv, cwd, environment, clockState, outputPath)) {}
 
 Child::~Child() { stop(); }

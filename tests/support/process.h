@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 // An environment entry that lets a sanitized program start when a library
@@ -28,8 +28,8 @@ std::vector<std::string> withErrors(std::vector<std::string> argv);
 // away; it is also killed should the test process die first.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::string& cwd,
-          const std::vector<std::string>& environment, const std::string& outputPath);
+    Child(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& environment,
+          const std::string& outputPath);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

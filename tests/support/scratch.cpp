@@ -49,9 +49,7 @@ std::string Scratch::read(const std::string& relative) const { return readFile(a
 
 bool Scratch::exists(const std::string& relative) const { return access(at(relative).c_str(), F_OK) == 0; }
 
-void Scratch::makeDirectory(const std::string& relative) const {
-    makeParents(at(relative) + "/");
-}
+void Scratch::makeDirectory(const std::string& relative) const { makeParents(at(relative) + "/"); }
 
 std::string Scratch::listing(const std::string& relative) const { return listingOf(at(relative)); }
 

@@ -32,8 +32,7 @@ std::vector<SystemCall> parseTrace(const std::string& text) {
 }  // namespace
 
 TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd,
-                    const std::vector<std::string>& environment, const std::vector<Fault>& faults,
-                    bool recordCalls) {
+                    const std::vector<std::string>& environment, const std::vector<Fault>& faults, bool recordCalls) {
     Scratch traces;
     std::vector<std::string> command = {STRACE_PATH, "-qq", "-y", "-o", traces.at("trace")};
     // The leak check of a sanitized build cannot run under a tracer; other
@@ -55,7 +54,8 @@ TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd
     // Only the calls that a fault names are stopped at, unless all are recorded.
     std::string traced;
     for (const Fault& fault : faults) {
-        command.insert(command.end(), {"-e", "inject=" + fault.call + ":" + fault.action + ":when=" + fault.occurrences});
+        command.insert(command.end(),
+                       {"-e", "inject=" + fault.call + ":" + fault.action + ":when=" + fault.occurrences});
         traced += (traced.empty() ? "" : ",") + fault.call;
     }
     if (!recordCalls) command.insert(command.end(), {"-e", "trace=" + (traced.empty() ? "none" : traced)});
