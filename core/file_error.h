@@ -14,6 +14,7 @@ struct FileError {
     std::string reason() const { return strerror(error); }
 };
 
-// The error of the call that has just failed. Some calls (a short write, a
+// The errno of the call that has just failed. Some calls (a short write, a
 // failed stream) may leave errno unset; they are reported as an I/O error.
-inline FileError lastError(const std::string& path) { return {errno != 0 ? errno : EIO, path}; }
+inline int lastErrno() { return errno != 0 ? errno : EIO; }
+inline FileError lastError(const std::string& path) { return {lastErrno(), path}; }

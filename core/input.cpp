@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_error.h"
 #include "game.h"
 
 namespace {
@@ -76,7 +77,7 @@ InputStream openInput(const std::string& path) {
 
 int readEndError(FILE* stream) {
     if (!ferror(stream)) return 0;
-    return errno != 0 ? errno : EIO;
+    return lastErrno();
 }
 
 std::string cutShortReason(int error) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+const char* const LOOP_OF_LINKS = "a loop of links that never reaches a file";
+
 namespace {
 
 // The folder part of path with its slash, "" for a name of the current folder.
@@ -101,7 +103,7 @@ std::string tooManyLinksWords(const std::string& path) {
     // Far enough to tell a loop from a chain that is only long: a chain of
     // more links than this is taken for a loop.
     const int links = linksOnTheWay(path, 1000);
-    if (links < 0 || links <= LINKS_FOLLOWED) return "a loop of links that never reaches a file";
+    if (links < 0 || links <= LINKS_FOLLOWED) return LOOP_OF_LINKS;
     return "a chain of " + std::to_string(links) + " links, more than the " + std::to_string(LINKS_FOLLOWED) +
            " that are followed";
 }

@@ -25,6 +25,9 @@ struct LinkChain {
 // looked up by the system as usual.
 LinkChain followLinks(const std::string& path, int limit = LINKS_FOLLOWED);
 
+// The words for a loop of links, after "is" or "it is".
+extern const char* const LOOP_OF_LINKS;
+
 // What stands at path when looking it up failed with ELOOP, in words that
 // follow "it is" or the path: "a loop of links that never reaches a file" or
 // "a chain of 60 links, more than the 40 that are followed". The links are

@@ -201,7 +201,7 @@ CommitError SafeFolder::commit(std::initializer_list<PendingFile*> files) {
     // before the first rename: a rename that frees a file's data takes much
     // longer than one that does not, and the renames are the only moment at
     // which a kill can part the files. The second names also let a failed
-    // rename take back those before it. One file alone needs neither.
+    // rename take back those before it. One file alone needs no second name.
     FileError& failure = result.failure;
     const bool takesBack = files.size() > 1 && abilities.hardLinks;
     std::vector<std::string> second;
@@ -236,13 +236,11 @@ CommitError SafeFolder::commit(std::initializer_list<PendingFile*> files) {
             const PendingFile& file = *files.begin()[i];
             if (second[i].empty()) {
                 unlinkat(folder, file.finalName.c_str(), 0);
-            } else if (renameat(folder, second[i].c_str(), folder, file.finalName.c_str()) == 0) {
-                second[i].clear();
-            } else {
+            } else if (renameat(folder, second[i].c_str(), folder, file.finalName.c_str()) != 0) {
                 const int error = errno;
                 result.kept.push_back({file.shown, shownPath(second[i]), error});
-                second[i].clear();
             }
+            second[i].clear();
         }
     } else if (lockable && fsync(folder) != 0 && !cannotSyncFolders(errno)) {
         failure = lastError(shownAs);

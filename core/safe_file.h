@@ -48,8 +48,6 @@ public:
 
     // Open for writing until the file is finished; null otherwise.
     FILE* stream() const { return file; }
-    // Its name in the folder once it is in place.
-    const std::string& name() const { return finalName; }
     // Its temporary name, "" while it has none.
     const std::string& temporaryName() const { return temporary; }
     // The final name as messages give it ("world/map").
@@ -119,8 +117,10 @@ public:
     static FileError finish(PendingFile& file);
     // Puts the finished files in place in the order given, then syncs the
     // folder. When one cannot be put in place, those before it are taken
-    // back, so the folder holds what it held before. Every file is
-    // discarded or in place afterwards.
+    // back, so the folder holds what it held before (where files cannot
+    // link, as on the web, a replaced file has no second name to come back
+    // from, and the new one's name is removed). Every file is discarded or in
+    // place afterwards.
     CommitError commit(std::initializer_list<PendingFile*> files);
 
 private:

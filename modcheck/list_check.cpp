@@ -40,15 +40,6 @@ bool plainlyMissing(const std::string& path, const InputOpening& opening) {
     return opening.kind == InputKind::Unopened && opening.error == ENOENT && lstat(path.c_str(), &status) != 0;
 }
 
-// The place (from 1) of the first control byte of a name, or 0.
-size_t firstControlByte(std::string_view name) {
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char byte = static_cast<unsigned char>(name[i]);
-        if (byte < 0x20 || byte == 0x7F) return i + 1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 void ModListChecker::run() {

@@ -173,13 +173,9 @@ void ModFileChecker::checkNameAndColourWords(FileFindings& report, const ModFile
 
 // Bytes of a name that few tools show, or that depend on an encoding.
 void ModFileChecker::checkNameBytes(FileFindings& report, const ModFileLine& line) {
-    size_t control = 0;
+    const size_t control = firstControlByte(line.name);
     bool nonAscii = false;
-    for (size_t i = 0; i < line.name.size(); ++i) {
-        unsigned char byte = static_cast<unsigned char>(line.name[i]);
-        if ((byte < 0x20 || byte == 0x7F) && control == 0) control = i + 1;
-        nonAscii = nonAscii || byte >= 0x80;
-    }
+    for (const char byte : line.name) nonAscii = nonAscii || static_cast<unsigned char>(byte) >= 0x80;
     if (control > 0)
         report.add(Rule::controlBytes, line.number, column(line.nameColumn + control - 1),
                    "the node name " + quoted(line.name) + " holds control bytes, which few tools show");

@@ -174,9 +174,7 @@ void PlacedNodes::checkRenamedNodes(const std::vector<std::string>& missing) {
 }
 
 void PlacedNodes::noteUnplacedMods(FileFindings& list) {
-    std::vector<std::string> all;
-    for (const std::string& own : GENERATED) all.push_back(own);
-    const std::string placed = fullNames(all);
+    const std::string placed = fullNames(GENERATED);
     for (const Registered& mod : others)
         list.add(
             Rule::nodesNotPlaced, mod.line, 1,

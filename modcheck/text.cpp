@@ -93,6 +93,14 @@ size_t firstUnprintable(std::string_view text) {
     return 0;
 }
 
+size_t firstControlByte(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return i + 1;
+    }
+    return 0;
+}
+
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 bool validUtf8(std::string_view text) {

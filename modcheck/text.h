@@ -24,6 +24,10 @@ std::string shownPath(std::string_view bytes);
 // ASCII or printable UTF-8, or 0 when there is none.
 size_t firstUnprintable(std::string_view text);
 
+// The number of the first control byte of text (below 0x20, or DEL), counted
+// from 1, or 0 when there is none.
+size_t firstControlByte(std::string_view text);
+
 // Whether text begins with start.
 bool startsWith(std::string_view text, std::string_view start);
 

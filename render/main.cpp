@@ -42,7 +42,7 @@ TakenOutput takeStandardOutput() {
 // errno of the step that failed; 0 when the picture was written.
 int writeToStandardOutput(FILE* picture, const Frame& frame, const std::string& seed) {
     int error = writePng(picture, frame, seed);
-    if (fclose(picture) != 0 && error == 0) error = lastError("").error;
+    if (fclose(picture) != 0 && error == 0) error = lastErrno();
     return error;
 }
 

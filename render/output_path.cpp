@@ -35,7 +35,7 @@ OutputPlace placeOf(const std::string& output) {
     LinkChain chain = followLinks(output);
     const std::string through = chain.links > 0 ? "is a link to " : "is ";
     switch (chain.end) {
-        case LinkChain::End::Loop: place.refusal = "is a loop of links that never reaches a file"; return place;
+        case LinkChain::End::Loop: place.refusal = std::string("is ") + LOOP_OF_LINKS; return place;
         case LinkChain::End::TooLong: place.refusal = "is " + tooManyLinksWords(output); return place;
         case LinkChain::End::Failed:
             // A folder on the way that is a loop of links, or a chain too long.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "file_error.h"
 #include "frame.h"
 #include "palette.h"
 
@@ -24,7 +25,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 void writeBytes(png_structp png, png_bytep data, size_t length) {
     Sink* sink = static_cast<Sink*>(png_get_io_ptr(png));
     if (fwrite(data, 1, length, sink->out) != length) {
-        sink->error = errno != 0 ? errno : EIO;
+        sink->error = lastErrno();
         png_error(png, "write");
     }
 }
@@ -32,7 +33,7 @@ void writeBytes(png_structp png, png_bytep data, size_t length) {
 void flushBytes(png_structp png) {
     Sink* sink = static_cast<Sink*>(png_get_io_ptr(png));
     if (fflush(sink->out) != 0) {
-        sink->error = errno != 0 ? errno : EIO;
+        sink->error = lastErrno();
         png_error(png, "flush");
     }
 }
@@ -101,6 +102,6 @@ int writePng(FILE* out, const Frame& frame, const std::string& seed) {
     const bool encoded = encode(png, info, &sink, frame, palette ? &*palette : nullptr, row.data(), seed);
     png_destroy_write_struct(&png, &info);
     if (!encoded) return sink.error != 0 ? sink.error : ENOMEM;
-    if (fflush(out) != 0) return errno != 0 ? errno : EIO;
+    if (fflush(out) != 0) return lastErrno();
     return 0;
 }

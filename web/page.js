@@ -63,11 +63,7 @@ function showLog() {
   log.scrollTop = log.scrollHeight;
 }
 
-// The GL emulation's own notices are not the programs' log.
-const EMULATION_NOTICE = /^WARNING: using emscripten GL/;
-
 function output(line) {
-  if (EMULATION_NOTICE.test(line)) return;
   if (page.capture !== null) {
     page.capture.push(line);
   } else {
@@ -300,24 +296,25 @@ function showFileList() {
 }
 
 // The mods changed: they are kept, checked and drawn with.
-function changed() {
+// The mods as they now stand: kept, written into the game folder, checked
+// and drawn.
+function refresh() {
   keepMods();
-  showFileList();
   writeGameFolder();
   check();
   draw();
+}
+
+function changed() {
+  showFileList();
+  refresh();
 }
 
 let typing = null;
 function typed() {
   page.mods[page.shown] = $('editor').value;
   clearTimeout(typing);
-  typing = setTimeout(() => {
-    keepMods();
-    writeGameFolder();
-    check();
-    draw();
-  }, 150);
+  typing = setTimeout(refresh, 150);
 }
 
 // Takes these mods (path -> text) as the user's, as if typed in.
@@ -463,7 +460,6 @@ Fernwickvale({
   // visitor waits for.
   newWorld();
   check();
-  page.ready = true;
   document.body.dataset.ready = 'true';
   // The frame after the first drawing is the one that shows it: when it
   // comes, in milliseconds from the navigation (for the benchmark).
