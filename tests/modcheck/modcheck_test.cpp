@@ -885,6 +885,10 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
     // Without a folder it checks the working directory.
     EXPECT_EQ(run({MODCHECK}, scratch.at(FOLDER)).exitCode, 0);
     // Output that cannot be written is a failure, whatever was found.
+    Scratch many;
+    std::string missing;
+    for (int i = 0; i < 300; ++i) missing += "missing" + std::to_string(i) + "\n";
+    writeFolder(many, missing, {{"fernwickvale", BUNDLED_MOD}});
     for (const char* format : {"--format=text", "--format=sarif"}) {
         Outcome full =
             run(withErrors({"sh", "-c", "\"$0\" \"$1\" " + FOLDER + " > /dev/full", MODCHECK, format}), scratch.path());
@@ -892,11 +896,12 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
         EXPECT_NE(full.output.find("modcheck: cannot write the output: No space left on device"), std::string::npos)
             << full.output;
         // One write of the output fails and those after it succeed: the
-        // output is still not whole, and the reason is that write's. (The
-        // leak check of a sanitized build cannot run under the tracer.)
+        // output is still not whole, and the reason is that write's. The
+        // folder's findings fill many writes. (The leak check of a sanitized
+        // build cannot run under the tracer.)
         Outcome once = run(withErrors({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
                                        "inject=write:error=EIO:when=1", MODCHECK, format, FOLDER}),
-                           scratch.path(), {"ASAN_OPTIONS=detect_leaks=0"});
+                           many.path(), {"ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_EQ(once.exitCode, 2) << format;
         EXPECT_NE(once.output.find("modcheck: cannot write the output: Input/output error"), std::string::npos)
             << once.output;

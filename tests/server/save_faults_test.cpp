@@ -439,7 +439,10 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
             // The new files take the old ones' modes and groups, whatever
             // else failed; a refused group leaves the user's own.
             EXPECT_EQ(folder.modes(), OLD_MODES) << title;
-            EXPECT_EQ(folder.groups(), groupsAfter(call, error, trace.concerns[i], !(world == OLD))) << title;
+            // A user with no group but its own cannot tell the old group from its own.
+            if (OLD_GROUP != getegid()) {
+                EXPECT_EQ(folder.groups(), groupsAfter(call, error, trace.concerns[i], !(world == OLD))) << title;
+            }
             const std::vector<std::string> errors = errorLines(outcome.output);
             if (outcome.exitCode == 0) {
                 EXPECT_TRUE(expected == Expected::Either || expected == Expected::NewWorld)

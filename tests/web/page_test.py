@@ -434,7 +434,8 @@ class PageTest(unittest.TestCase):
         browser.driver.find_element(By.ID, "new-name").send_keys("lava", Keys.ENTER)
         browser.driver.find_element(By.ID, "editor").send_keys("rock #FF0000\n")
         browser.wait_for("return fernwickvale.mods['mods/lava'] === 'rock #FF0000\\n'")
-        time.sleep(0.3)
+        # Kept once the typing has settled, before the page is left.
+        browser.wait_for("return (localStorage.getItem('fernwickvale.mods') || '').includes('rock #FF0000')")
         browser.open()
         self.assertEqual(browser.js("return fernwickvale.mods['mods/lava']"), "rock #FF0000\n")
         # A removed one stays removed.
