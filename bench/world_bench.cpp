@@ -18,7 +18,7 @@ void mapgen(benchmark::State& state) {
     for (auto _ : state) {
         srand(seed++);
         Map map;
-        Mapgen generate(&map);
+        Mapgen{&map};
         benchmark::DoNotOptimize(map.nodes);
     }
 }
@@ -27,7 +27,7 @@ BENCHMARK(mapgen)->Arg(6)->Arg(1000)->ArgName("nodes");
 Map& generatedWorld() {
     static Map map;
     srand(1700000000);
-    Mapgen generate(&map);
+    Mapgen{&map};
     return map;
 }
 

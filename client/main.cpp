@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     Map world;
     loadMap(&world);
     log("Starting Graphics");
-    Graphics graphics(&argc, argv, &world);
+    // The window runs as it is made, until it is closed.
+    // cppcheck-suppress unusedScopedObject
+    Graphics{&argc, argv, &world};
     return 0;
 }

@@ -50,8 +50,10 @@ void log(const std::string& message, int level) {
     write(message);
     write("\x1b[0m\n", 5);
     // Each line leaves at once, so a run that is killed or read through a
-    // pipe or a file loses none of what it logged.
-    fflush(stdout);
+    // pipe or a file loses none of what it logged. The log reports nothing of
+    // its own: a standard output that cannot be written loses the line, and
+    // the run goes on.
+    (void)fflush(stdout);
 }
 
 void log(const std::string& message) { log(message, 0); }

@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
-// Closes the stream when its owner goes away.
+// Closes the stream when its owner goes away. The streams are read, so a
+// failed close loses nothing.
 struct CloseStream {
-    void operator()(FILE* stream) const { fclose(stream); }
+    void operator()(FILE* stream) const { (void)fclose(stream); }
 };
 using InputStream = std::unique_ptr<FILE, CloseStream>;
 

@@ -83,11 +83,12 @@ Node* findByName(std::string_view name) {
 
 }  // namespace
 
-Node::Node(const std::string& name, int red, int green, int blue, int id) : id(id), name(name) {
-    this->red = static_cast<float>(red) / 255.0f;
-    this->green = static_cast<float>(green) / 255.0f;
-    this->blue = static_cast<float>(blue) / 255.0f;
-}
+Node::Node(const std::string& fullName, int redByte, int greenByte, int blueByte, int nodeId)
+    : red(static_cast<float>(redByte) / 255.0f),
+      green(static_cast<float>(greenByte) / 255.0f),
+      blue(static_cast<float>(blueByte) / 255.0f),
+      id(nodeId),
+      name(fullName) {}
 
 Node* Node::create(const std::string& name, int red, int green, int blue) {
     if (nextid >= NODE_CAPACITY) {
@@ -115,12 +116,15 @@ Node* Node::getNodeByName(std::string_view name) {
     return findByName("unknown");
 }
 
+// A node's debug dump, for whoever debugs a mod; no program calls it.
+// cppcheck-suppress unusedFunction
 void Node::nmap() {
     log("Nodemap for " + name + ":", -1);
     fputs("\tName: ", stdout);
     fwrite(name.data(), 1, name.size(), stdout);
     printf("\n\tId: %d\n\tRed: %g\n\tGreen: %g\n\tBlue: %g\n", id, red, green, blue);
-    fflush(stdout);
+    // A debug dump, as the log: a standard output that fails loses it.
+    (void)fflush(stdout);
 }
 
 bool Node::operator==(const Node* other) const { return id == other->id; }

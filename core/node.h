@@ -27,7 +27,7 @@ public:
     std::string name;
 
 private:
-    Node(const std::string& name, int red, int green, int blue, int id);
+    Node(const std::string& fullName, int redByte, int greenByte, int blueByte, int nodeId);
 };
 
 const int NODE_CAPACITY = 1000;

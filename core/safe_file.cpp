@@ -65,7 +65,8 @@ void PendingFile::take(PendingFile& other) {
 void PendingFile::discard() {
     if (!temporary.empty()) unlinkat(folder, temporary.c_str(), 0);
     temporary.clear();
-    if (file != nullptr) fclose(file);
+    // What was written is thrown away, so a failed close loses nothing.
+    if (file != nullptr) (void)fclose(file);
     file = nullptr;
     if (held >= 0) close(held);
     held = -1;

@@ -12,7 +12,7 @@
 // that the options leave out are neither kept nor counted.
 class FileFindings {
 public:
-    FileFindings(CheckResult& result, std::string path) : result(result), path(std::move(path)) {}
+    FileFindings(CheckResult& into, std::string filePath) : result(into), path(std::move(filePath)) {}
     FileFindings(const FileFindings&) = delete;
     FileFindings& operator=(const FileFindings&) = delete;
 

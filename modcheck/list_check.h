@@ -17,8 +17,8 @@
 // say is a finding at its line and column. Then tells what joins the files.
 class ModListChecker {
 public:
-    explicit ModListChecker(CheckResult& result)
-        : result(result), registry(result), placed(result), files(result, registry, placed) {}
+    explicit ModListChecker(CheckResult& into)
+        : result(into), registry(into), placed(into), files(into, registry, placed) {}
 
     void run();
 

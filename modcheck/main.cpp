@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     // A reader that closes the pipe early (modcheck | head) makes a write
     // fail, as a full disk does, and modcheck says so and exits 2 rather than
     // dying of the signal.
-    signal(SIGPIPE, SIG_IGN);
+    (void)signal(SIGPIPE, SIG_IGN);
     OutputStream output;
     if (output.stream() == nullptr) return written(output, 2);
     Options options;

@@ -190,11 +190,11 @@ void ModFileChecker::checkNameBytes(FileFindings& report, const ModFileLine& lin
 std::string ModFileChecker::colourReading(const ModFileState& state, const ModFileLine& line) const {
     std::string reading;
     for (int i = 0; i < 3; ++i) {
-        size_t start = 1 + 2 * static_cast<size_t>(i);
-        std::string_view pair = start < line.token.size() ? line.token.substr(start, 2) : std::string_view();
         reading += i == 0 ? "" : ", ";
         reading += CHANNELS[i];
         if (line.converted[i]) {
+            const size_t start = 1 + 2 * static_cast<size_t>(i);
+            const std::string_view pair = start < line.token.size() ? line.token.substr(start, 2) : std::string_view();
             reading += " " + hexValue(line.colour[i]);
             if (pair.size() != 2 || !isHex(pair[0]) || !isHex(pair[1])) reading += " (from " + quoted(pair) + ")";
         } else if (state.colourLine[i] > 0 && state.colourLine[i] < line.number) {

@@ -24,8 +24,8 @@ struct ModFileState {
 // finding at its line and column.
 class ModFileChecker {
 public:
-    ModFileChecker(CheckResult& result, Registry& registry, PlacedNodes& placed)
-        : result(result), registry(registry), placed(placed) {}
+    ModFileChecker(CheckResult& into, Registry& nodes, PlacedNodes& generatorNodes)
+        : result(into), registry(nodes), placed(generatorNodes) {}
 
     // Reads the open file of a listed mod to its end.
     void check(ModFileState& state, FILE* file);

@@ -16,11 +16,14 @@ OutputStream::OutputStream() {
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     buffer.resize(fstat(STDOUT_FILENO, &status) == 0 && status.st_blksize > 0 ? static_cast<size_t>(status.st_blksize)
                                                                               : BUFSIZ);
-    setvbuf(file, buffer.data(), terminal ? _IOLBF : _IOFBF, buffer.size());
+    // A stream left with its own buffer writes the same bytes, only in other
+    // pieces.
+    (void)setvbuf(file, buffer.data(), terminal ? _IOLBF : _IOFBF, buffer.size());
 }
 
 OutputStream::~OutputStream() {
-    if (file != nullptr) fclose(file);
+    // finish() has flushed the stream and told its failure.
+    if (file != nullptr) (void)fclose(file);
 }
 
 // The stream hands over its buffer; a write that fails is counted as none

@@ -17,7 +17,7 @@ extern const std::string GENERATOR_MOD;
 // places. Told at the end, once every file is read, at their causes.
 class PlacedNodes {
 public:
-    explicit PlacedNodes(CheckResult& result) : result(result) {}
+    explicit PlacedNodes(CheckResult& into) : result(into) {}
 
     // A line of game/mods that names a mod, with the finding shown there
     // (-1 for none) and whether the mod's file was read.

@@ -2,7 +2,7 @@
 
 #include "node.h"
 
-Registry::Registry(CheckResult& result) : result(result) { add({"unknown", {0, 0, 0}, "", 0}); }
+Registry::Registry(CheckResult& into) : result(into) { add({"unknown", {0, 0, 0}, "", 0}); }
 
 bool Registry::full() const { return nextId() >= NODE_CAPACITY; }
 

@@ -9,7 +9,7 @@
 // of the result, "unknown" at id 0, and the finding that tells it is full.
 class Registry {
 public:
-    explicit Registry(CheckResult& result);
+    explicit Registry(CheckResult& into);
 
     // The id the next node gets.
     int nextId() const { return static_cast<int>(result.table.size()); }

@@ -84,15 +84,6 @@ std::string quoted(std::string_view bytes) { return "\"" + escaped(bytes) + "\""
 
 std::string shownPath(std::string_view bytes) { return escape(bytes, true); }
 
-size_t firstUnprintable(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        size_t length = printableLength(text.substr(i));
-        if (length == 0) return i + 1;
-        i += length;
-    }
-    return 0;
-}
-
 size_t firstControlByte(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
@@ -192,8 +183,8 @@ size_t editDistance(std::string_view a, std::string_view b, size_t limit) {
 // Past a few edits a suggestion is a guess.
 size_t suggestionLimit(std::string_view name) { return std::min<size_t>(8, std::max<size_t>(2, name.size() / 3)); }
 
-ClosestName::ClosestName(std::string_view name) : name(name), limit(suggestionLimit(name)) {
-    for (char c : name) ++counts[static_cast<unsigned char>(c)];
+ClosestName::ClosestName(std::string_view target) : name(target), limit(suggestionLimit(target)) {
+    for (char c : target) ++counts[static_cast<unsigned char>(c)];
 }
 
 void ClosestName::consider(std::string_view candidate) {

@@ -20,10 +20,6 @@ std::string quoted(std::string_view bytes);
 // quotes are left as they are.
 std::string shownPath(std::string_view bytes);
 
-// The number of the first byte of text (counted from 1) that is not printable
-// ASCII or printable UTF-8, or 0 when there is none.
-size_t firstUnprintable(std::string_view text);
-
 // The number of the first control byte of text (below 0x20, or DEL), counted
 // from 1, or 0 when there is none.
 size_t firstControlByte(std::string_view text);
@@ -72,7 +68,7 @@ size_t suggestionLimit(std::string_view name);
 // one by one, so that only the best so far is kept.
 class ClosestName {
 public:
-    explicit ClosestName(std::string_view name);
+    explicit ClosestName(std::string_view target);
     void consider(std::string_view candidate);
     const std::string& best() const { return closest; }
 

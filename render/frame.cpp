@@ -1,16 +1,18 @@
 #include "frame.h"
 
+#include <cmath>
+
 #include "map.h"
 #include "node.h"
 
 uint8_t windowByte(float component) {
     if (!(component > 0.0f)) return 0;
     if (component >= 1.0f) return 255;
-    return static_cast<uint8_t>(component * 255.0f + 0.5f);
+    return static_cast<uint8_t>(std::lround(component * 255.0f));
 }
 
-Frame::Frame(const Map& map, int scale)
-    : scale(scale), pixels(Map::SIZE * scale), cellRows(static_cast<size_t>(Map::SIZE) * pixels * 3, 0) {
+Frame::Frame(const Map& map, int cellPixels)
+    : scale(cellPixels), pixels(Map::SIZE * cellPixels), cellRows(static_cast<size_t>(Map::SIZE) * pixels * 3, 0) {
     for (int y = 0; y < Map::SIZE; ++y) {
         uint8_t* out = cellRows.data() + static_cast<size_t>(y) * pixels * 3;
         for (int x = 0; x < Map::SIZE; ++x) {

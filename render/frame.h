@@ -11,11 +11,11 @@ class Map;
 uint8_t windowByte(float component);
 
 // The client's first frame at its starting size, scaled: a square of
-// `scale` pixels a cell in the colour of the cell's node, black where a
+// `cellPixels` pixels a cell in the colour of the cell's node, black where a
 // cell holds none. Keeps one row of pixels a row of cells.
 class Frame {
 public:
-    Frame(const Map& map, int scale);
+    Frame(const Map& map, int cellPixels);
 
     // Width and height in pixels.
     int size() const { return pixels; }

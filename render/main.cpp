@@ -61,17 +61,25 @@ std::string writeToFile(const std::string& output, const Frame& frame, const std
     return error ? error.reason() : "";
 }
 
+// The status after --help or --version: 1, with the reason on standard
+// error, when the answer did not reach standard output in full.
+int answered() {
+    if (fflush(stdout) == 0 && !ferror(stdout)) return 0;
+    fprintf(stderr, "render: cannot write the output: %s\n", strerror(lastErrno()));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!openStandardStreams()) return 1;
     // A reader that has gone fails the write (EPIPE), which is reported,
     // instead of killing the run.
-    signal(SIGPIPE, SIG_IGN);
+    (void)signal(SIGPIPE, SIG_IGN);
     const RenderOptions options = parseOptions(argc, argv);
     switch (options.action) {
-        case RenderOptions::Action::Help: fputs(RENDER_USAGE, stdout); return 0;
-        case RenderOptions::Action::Version: printf("render %s\n", FERNWICKVALE_VERSION); return 0;
+        case RenderOptions::Action::Help: fputs(RENDER_USAGE, stdout); return answered();
+        case RenderOptions::Action::Version: printf("render %s\n", FERNWICKVALE_VERSION); return answered();
         case RenderOptions::Action::Invalid:
             fprintf(stderr, "render: %s\n%s", options.problem.c_str(), RENDER_USAGE);
             return 2;
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
 
     GameInit("RENDER");
     // A file size limit then fails the write (EFBIG) instead of killing the run.
-    signal(SIGXFSZ, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
     log("Loading Map");
     Map world;
     std::string seed;

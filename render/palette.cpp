@@ -12,13 +12,13 @@ bool same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b
 
 std::optional<Palette> Palette::of(const Frame& frame) {
     Palette palette;
-    const int size = frame.size();
-    const size_t rowBytes = static_cast<size_t>(size) * 3;
-    for (int y = 0; y < size; ++y) {
+    const int width = frame.size();
+    const size_t frameRowBytes = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < width; ++y) {
         const uint8_t* row = frame.row(y);
         // The rows of a cell repeat one another.
-        if (y > 0 && std::memcmp(row, frame.row(y - 1), rowBytes) == 0) continue;
-        for (int x = 0; x < size; ++x) {
+        if (y > 0 && std::memcmp(row, frame.row(y - 1), frameRowBytes) == 0) continue;
+        for (int x = 0; x < width; ++x) {
             const uint8_t* pixel = row + static_cast<size_t>(x) * 3;
             if (x > 0 && same(pixel, pixel - 3)) continue;
             if (palette.find(pixel) >= 0) continue;

@@ -39,7 +39,7 @@ int main() {
     if (!openStandardStreams()) return 1;
     GameInit("SERVER");
     // A file size limit then fails the write (EFBIG) instead of killing the run.
-    signal(SIGXFSZ, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
     // The low 32 bits of the clock, read as a signed number.
     int seed = static_cast<int>(time(nullptr));
     srand(static_cast<unsigned int>(seed));
@@ -48,7 +48,9 @@ int main() {
     if (!writeSeed(world, seedFile, seed)) return 1;
     log("Generating Map");
     Map map;
-    Mapgen generator(&map);
+    // The generator does its whole work as it is made.
+    // cppcheck-suppress unusedScopedObject
+    Mapgen{&map};
     log("Saving Map");
     if (!save(&map, world, &seedFile)) return 1;
     return 0;

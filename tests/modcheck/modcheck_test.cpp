@@ -531,9 +531,9 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
          ""},
         {"more findings in all than are shown",
          [] {
-             std::string list;
-             for (int i = 0; i < 12; ++i) list += "m" + std::to_string(i) + "\n";
-             return list + "fernwickvale\n";
+             std::string names;
+             for (int i = 0; i < 12; ++i) names += "m" + std::to_string(i) + "\n";
+             return names + "fernwickvale\n";
          }(),
          [&] {
              std::vector<std::pair<std::string, std::string>> mods = {{"fernwickvale", BUNDLED_MOD}};
@@ -549,10 +549,10 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
          "mods/m10:1:"},
         {"more files with findings not shown than are named",
          [] {
-             std::string list = "fernwickvale\n";
-             for (int i = 0; i < 10; ++i) list += "m" + std::to_string(i) + "\n";
-             for (int i = 0; i < 45; ++i) list += "k" + std::to_string(i) + "\n";
-             return list;
+             std::string names = "fernwickvale\n";
+             for (int i = 0; i < 10; ++i) names += "m" + std::to_string(i) + "\n";
+             for (int i = 0; i < 45; ++i) names += "k" + std::to_string(i) + "\n";
+             return names;
          }(),
          [&] {
              std::vector<std::pair<std::string, std::string>> mods = {{"fernwickvale", BUNDLED_MOD}};

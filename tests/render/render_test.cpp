@@ -185,6 +185,11 @@ TEST(Render, OptionsAndWrongInvocations) {
     Outcome version = run({RENDER, "--version"}, scratch.path());
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, "render " PROJECT_VERSION "\n");
+    for (const char* option : {"--help", "--version"}) {
+        Outcome full = run({"sh", "-c", "\"$0\" \"$1\" 2>&1 >/dev/full", RENDER, option}, scratch.path());
+        EXPECT_EQ(full.exitCode, 1) << option;
+        EXPECT_EQ(full.output, "render: cannot write the output: No space left on device\n") << option;
+    }
 
     struct Case {
         std::vector<std::string> arguments;

@@ -126,7 +126,7 @@ TEST(Mapgen, RampUpWithoutExtraBedrockTakesExactly100Draws) {
     scriptWalk(25, 1);
     for (int x = 0; x < 50; ++x) script.push_back(1);
     Map map;
-    Mapgen generate(&map);
+    Mapgen{&map};
     EXPECT_EQ(draws, 100);
     for (int x = 0; x < 50; ++x) EXPECT_EQ(column(map, x), tableColumn(25 + x)) << "column " << x;
     EXPECT_EQ(column(map, 23), std::string(48, 'a') + "gb");
@@ -141,7 +141,7 @@ TEST(Mapgen, RampDownWithAllExtraBedrockTakes150Draws) {
         script.push_back(x % 3 == 0 ? 0 : 1);  // row 47 too in every third column
     }
     Map map;
-    Mapgen generate(&map);
+    Mapgen{&map};
     EXPECT_EQ(draws, 150);
     for (int x = 0; x < 50; ++x)
         EXPECT_EQ(column(map, x), withBedrock(tableColumn(15 - x), x % 3 == 0 ? 2 : 1)) << "column " << x;
@@ -156,7 +156,7 @@ TEST(Mapgen, EverySeedGivesColumnsOfTheTableAndDrawsOnlyForItsBedrock) {
             srand(seed + offset);
             draws = 0;
             Map map;
-            Mapgen generate(&map);
+            Mapgen{&map};
             int extra48 = 0;
             for (int x = 0; x < 50; ++x) {
                 std::string c = column(map, x);
@@ -191,7 +191,7 @@ TEST(Mapgen, WithoutTheModEveryCellIsUnknownAndEveryLookupWarns) {
     for (int x = 0; x < 50; ++x) script.push_back(1);
     Map map;
     testing::internal::CaptureStdout();
-    Mapgen generate(&map);
+    Mapgen{&map};
     std::string log = testing::internal::GetCapturedStdout();
     for (int x = 0; x < 50; ++x) ASSERT_EQ(column(map, x), std::string(50, 'u'));
     // air 2500, grass 50, dirt 200, stone 19 + 18 + ... + 1, bedrock 50.

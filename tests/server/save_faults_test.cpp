@@ -582,8 +582,8 @@ TEST_P(SaveFaults, WhenTheMapCannotBeTakenBackTheOldOneIsKeptWhereTheErrorSays) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveFaults, ::testing::Values(Mode::Unnamed, Mode::Named),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                             return info.param == Mode::Unnamed ? "Unnamed" : "NamedWithoutProc";
+                         [](const ::testing::TestParamInfo<Mode>& mode) {
+                             return mode.param == Mode::Unnamed ? "Unnamed" : "NamedWithoutProc";
                          });
 
 }  // namespace
