@@ -10,7 +10,10 @@ const page = {
   shown: MOD_LIST,       // the file in the editor
   capture: null,         // lines of standard output kept for the caller, not logged
   findings: [],
-  logLines: [],          // the log as the programs wrote it, escape sequences and all
+  logLines: [],          // the log's last lines as the programs wrote them, escape sequences and all
+  leftOut: 0,            // how many lines of the log are no longer shown
+  storageNotes: [],      // what the page's storage held that it left out
+  keepingFailed: null,   // why the last change could not be kept, or null
 };
 window.fernwickvale = page;  // for the tests and the curious
 
@@ -28,11 +31,16 @@ if (clock !== null && /^-?[0-9]+$/.test(clock)) {
 const SGR_CLASSES = { 1: 'bold', 31: 'red', 33: 'yellow' };
 
 // Lines come one at a time while a program runs and are shown together when
-// it ends: a run can log thousands.
-let unshown = document.createDocumentFragment();
+// it ends. A run can log a million (a mod listed 100,000 times): the log
+// keeps its last LOG_LIMIT lines, and only those are ever made into rows.
+const LOG_LIMIT = 5000;
+let unshown = [];
+let shownRows = 0;
 
-function appendLogLine(line) {
-  const row = document.createElement('div');
+// A row of the log; a span shown as a block, since a <pre> holds phrasing content alone.
+function logRow(line) {
+  const row = document.createElement('span');
+  row.className = 'line';
   let classes = new Set();
   const pattern = /\x1b\[([0-9;]*)m/g;
   let at = 0;
@@ -53,23 +61,45 @@ function appendLogLine(line) {
   }
   // Any other escape sequence is not text to show.
   addText(line.slice(at).replace(/\x1b\[[0-9;?]*[A-Za-z]/g, ''));
-  unshown.appendChild(row);
+  return row;
+}
+
+function showLeftOut(log) {
+  let note = log.querySelector('.left-out');
+  if (page.leftOut === 0) {
+    if (note !== null) note.remove();
+    return;
+  }
+  if (note === null) {
+    note = document.createElement('span');
+    note.className = 'line left-out';
+    log.prepend(note);
+  }
+  const lines = page.leftOut === 1 ? '1 earlier line' : `${page.leftOut} earlier lines`;
+  note.textContent = `${lines} left out: the log keeps the last ${LOG_LIMIT}.`;
 }
 
 function showLog() {
+  const lines = unshown;
+  unshown = [];
+  if (lines.length === 0) return;
   const log = $('log');
-  log.appendChild(unshown);
-  unshown = document.createDocumentFragment();
+  const kept = lines.length > LOG_LIMIT ? lines.slice(-LOG_LIMIT) : lines;
+  page.leftOut += lines.length - kept.length;
+  const rows = document.createDocumentFragment();
+  for (const line of kept) rows.appendChild(logRow(line));
+  log.appendChild(rows);
+  shownRows += kept.length;
+  for (; shownRows > LOG_LIMIT; --shownRows, ++page.leftOut) log.querySelector('.line:not(.left-out)').remove();
+  showLeftOut(log);
+  page.logLines = page.logLines.concat(kept);
+  if (page.logLines.length > LOG_LIMIT) page.logLines = page.logLines.slice(-LOG_LIMIT);
   log.scrollTop = log.scrollHeight;
 }
 
 function output(line) {
-  if (page.capture !== null) {
-    page.capture.push(line);
-  } else {
-    page.logLines.push(line);
-    appendLogLine(line);
-  }
+  if (page.capture !== null) page.capture.push(line);
+  else unshown.push(line);
 }
 
 // ---- the game folder
@@ -84,22 +114,96 @@ function bundledMods() {
   return mods;
 }
 
+// A path the page keeps: the mod list, or a file of mods/ whose name is a
+// plain name (no folder, nothing that leads out of mods/).
+function isModPath(path) {
+  if (path === MOD_LIST) return true;
+  if (!path.startsWith('mods/')) return false;
+  const name = path.slice('mods/'.length);
+  return name !== '' && name !== '.' && name !== '..' && !name.includes('/') && !name.includes('\0');
+}
+
+// A short list of names as text, for notes.
+function named(paths) {
+  const shown = paths.slice(0, 5).map((path) => JSON.stringify(path));
+  return paths.length > 5 ? `${shown.join(', ')} and ${paths.length - 5} more` : shown.join(', ');
+}
+
+// The mods kept in this browser, or null: a value that is no mod list or mod
+// file of a plain name is left out with a note, whatever else the storage holds.
 function storedMods() {
+  let text = null;
   try {
-    const stored = JSON.parse(localStorage.getItem(STORAGE_KEY));
-    if (stored && typeof stored[MOD_LIST] === 'string') return stored;
-  } catch (error) {
-    // Not ours, or not readable: the bundled mod is used.
+    text = localStorage.getItem(STORAGE_KEY);
+  } catch {
+    page.storageNotes.push('This browser refuses the page its storage: the bundled mod is shown, and changes last '
+      + 'for this visit only.');
+    return null;
   }
-  return null;
+  if (text === null) return null;
+  let stored = null;
+  try {
+    stored = JSON.parse(text);
+  } catch {
+    // Not a set of mods: told below.
+  }
+  if (stored === null || typeof stored !== 'object' || Array.isArray(stored)) {
+    page.storageNotes.push('What this browser kept for the page is not a set of mods: the bundled mod is shown.');
+    return null;
+  }
+  const mods = {};
+  const leftOut = [];
+  for (const [path, value] of Object.entries(stored)) {
+    if (isModPath(path) && typeof value === 'string') mods[path] = value;
+    else leftOut.push(path);
+  }
+  if (leftOut.length > 0) {
+    page.storageNotes.push(`Left out of the mods kept in this browser, as no mod list or mod file of a plain name: `
+      + `${named(leftOut)}.`);
+  }
+  if (Object.keys(mods).length === 0) return null;
+  if (mods[MOD_LIST] === undefined) {
+    mods[MOD_LIST] = bundledMods()[MOD_LIST];
+    page.storageNotes.push(`The mods kept in this browser have no ${MOD_LIST}: the bundled one is shown with them.`);
+  }
+  return mods;
 }
 
 function keepMods() {
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify(page.mods));
+    page.keepingFailed = null;
   } catch (error) {
-    // Storage full or refused: the mods last for this visit.
+    page.keepingFailed = error && error.name === 'QuotaExceededError' ? 'its storage for this page is full'
+      : 'it refuses the page its storage';
   }
+  showStorageNotes();
+}
+
+// What the page could not keep, or left out of what it kept, and a way to
+// keep the mods all the same.
+function showStorageNotes() {
+  const notes = $('storage-notes');
+  notes.textContent = '';
+  const lines = [...page.storageNotes];
+  if (page.keepingFailed !== null) {
+    lines.push(`The last change could not be kept in this browser (${page.keepingFailed}): it stays in the editor `
+      + 'for this visit, and a reload would bring back the mods kept before.');
+  }
+  for (const line of lines) {
+    const paragraph = document.createElement('p');
+    paragraph.textContent = line;
+    notes.appendChild(paragraph);
+  }
+  if (page.keepingFailed !== null) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'download-mods';
+    button.textContent = 'Download the mods';
+    button.addEventListener('click', downloadMods);
+    notes.appendChild(button);
+  }
+  notes.hidden = lines.length === 0;
 }
 
 function removeTree(FS, path) {
@@ -120,15 +224,52 @@ function writeGameFolder() {
   removeTree(FS, '/play/mods');
   FS.mkdir('/play/game');
   FS.mkdir('/play/mods');
-  for (const [path, text] of Object.entries(page.mods)) FS.writeFile('/play/' + path, text);
+  for (const [path, text] of Object.entries(page.mods)) if (isModPath(path)) FS.writeFile('/play/' + path, text);
 }
 
 // ---- the programs
+
+// The file of the module's file system where a run's output goes (programs.cpp).
+const RUN_LOG = '/tmp/run.log';
+
+// The last limit lines of what the last run wrote, and how many lines it
+// wrote. Only those are decoded: a run can write 50 MB.
+function runOutput(limit) {
+  const FS = page.module.FS;
+  if (!FS.analyzePath(RUN_LOG).exists) return { lines: [], count: 0 };
+  if (limit === 0) {
+    FS.unlink(RUN_LOG);
+    return { lines: [], count: 0 };
+  }
+  const bytes = FS.readFile(RUN_LOG);
+  FS.unlink(RUN_LOG);
+  if (bytes.length === 0) return { lines: [], count: 0 };
+  const NEWLINE = 10;
+  // Text after the last line end is a line of its own.
+  const partial = bytes[bytes.length - 1] !== NEWLINE;
+  let count = partial ? 1 : 0;
+  for (let at = bytes.indexOf(NEWLINE); at >= 0; at = bytes.indexOf(NEWLINE, at + 1)) ++count;
+  let start = 0;
+  let seen = 0;
+  for (let at = bytes.length - (partial ? 1 : 2); at >= 0; --at) {
+    if (bytes[at] === NEWLINE && ++seen === limit) {
+      start = at + 1;
+      break;
+    }
+  }
+  const lines = new TextDecoder().decode(bytes.subarray(start)).split('\n');
+  if (!partial) lines.pop();
+  return { lines, count };
+}
 
 function run(...commandLine) {
   try {
     return page.module.ccall('runProgram', 'number', ['string'], [commandLine.join('\n')]);
   } finally {
+    const capturing = page.capture !== null;
+    const { lines, count } = runOutput(capturing ? Infinity : LOG_LIMIT);
+    for (const line of lines) output(line);
+    if (!capturing) page.leftOut += count - lines.length;
     showLog();
   }
 }
@@ -149,24 +290,26 @@ function readWorldFile(name) {
   return FS.analyzePath(path).exists ? FS.readFile(path) : null;
 }
 
-// What the canvas shows, in words: the seed and how many cells each node has.
+// What a cell of a node shows, in words. An id that no node has reads as
+// "unknown", drawn black, as does a cell that the map leaves empty.
+function cellWords(id) {
+  if (id < 0) return 'not in the map (black)';
+  const name = page.module.ccall('nodeName', 'string', ['number'], [id]);
+  return id === 0 ? `${name} (black)` : name;
+}
+
+// What the canvas shows, in words: the seed and how many cells each node has,
+// as the client read them (its reader and the registry of its run).
 function describeWorld() {
   const seedBytes = readWorldFile('seed');
-  const mapBytes = readWorldFile('map');
   const seed = seedBytes === null ? 'no seed (a map opened from a file)' : 'seed ' + new TextDecoder().decode(seedBytes);
-  const counts = new Map();
-  if (mapBytes !== null) {
-    for (const line of new TextDecoder().decode(mapBytes).split('\n').slice(0, 50)) {
-      for (const id of line.split(' ').slice(0, 50)) {
-        if (id === '') continue;
-        const name = page.module.ccall('nodeName', 'string', ['number'], [Number.parseInt(id, 10) || 0]);
-        counts.set(name, (counts.get(name) || 0) + 1);
-      }
-    }
-  }
-  // A cell whose id no node has is drawn black and has no name to give.
-  const parts = [...counts.entries()].map(([name, count]) => `${count} ${name || 'of no node (black)'}`);
-  const text = `The world with ${seed}: ` + (parts.length > 0 ? parts.join(', ') : 'no cells') + '.';
+  const counts = page.module.ccall('mapCounts', 'string', [], []);
+  runOutput(0);
+  const parts = counts.split('\n').filter((line) => line !== '').map((line) => {
+    const [id, count] = line.split(' ').map(Number);
+    return `${count} ${cellWords(id)}`;
+  });
+  const text = `The world with ${seed}: ` + parts.join(', ') + '.';
   $('world-text').textContent = text;
   $('window').setAttribute('aria-label', text);
   return text;
@@ -342,11 +485,24 @@ function download(name, bytes, type) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-// A tar archive of the world folder's files, to unpack in a game folder.
+// A tar archive of these files (name -> bytes), to unpack in a game folder.
+// A name longer than the header's 100 bytes goes before its file in an
+// extended header of its own, as POSIX tar gives one.
 function tarOf(files) {
   const blocks = [];
   const encoder = new TextEncoder();
+  const entries = [];
   for (const [name, bytes] of files) {
+    const path = encoder.encode(name);
+    if (path.length >= 100) {
+      const record = (length) => `${length} path=${name}\n`;
+      let length = encoder.encode(record(0)).length;
+      while (encoder.encode(record(length)).length !== length) length = encoder.encode(record(length)).length;
+      entries.push(['PaxHeader', encoder.encode(record(length)), 'x']);
+    }
+    entries.push([path.length >= 100 ? 'long-name' : name, bytes, '0']);
+  }
+  for (const [name, bytes, type] of entries) {
     const header = new Uint8Array(512);
     const put = (text, offset) => header.set(encoder.encode(text), offset);
     put(name, 0);
@@ -356,7 +512,7 @@ function tarOf(files) {
     put(bytes.length.toString(8).padStart(11, '0') + '\0', 124);
     put('00000000000\0', 136);
     put('        ', 148);
-    put('0', 156);
+    put(type, 156);
     put('ustar\x0000', 257);
     let sum = 0;
     for (const byte of header) sum += byte;
@@ -367,9 +523,10 @@ function tarOf(files) {
   return new Blob(blocks, { type: 'application/x-tar' });
 }
 
+// The downloads' names say which world they hold, or that it has no seed.
 function seedText() {
   const seed = readWorldFile('seed');
-  return seed === null ? 'opened' : new TextDecoder().decode(seed);
+  return seed === null ? 'no-seed' : new TextDecoder().decode(seed);
 }
 
 function savePicture() {
@@ -391,11 +548,20 @@ function downloadWorld() {
   download(`fernwickvale-world-${seedText()}.tar`, tarOf(files), 'application/x-tar');
 }
 
+// The mods as a tar archive of game/mods and mods/, to unpack in a game folder.
+function downloadMods() {
+  const encoder = new TextEncoder();
+  const files = Object.keys(page.mods).filter(isModPath).sort().map((path) => [path, encoder.encode(page.mods[path])]);
+  download('fernwickvale-mods.tar', tarOf(files), 'application/x-tar');
+}
+
 async function openMap(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const FS = page.module.FS;
-  // An opened map has no seed of its own.
-  if (readWorldFile('seed') !== null) FS.unlink('/play/world/seed');
+  // An opened map has no seed of its own, and nothing of an older world
+  // stays beside it for a later run to take as its own.
+  removeTree(FS, '/play/world');
+  FS.mkdir('/play/world');
   FS.writeFile('/play/world/map', bytes);
   draw();
 }
@@ -455,6 +621,7 @@ Fernwickvale({
   module.FS.mkdir('/play/world');
   page.mods = storedMods() || bundledMods();
   connect();
+  showStorageNotes();
   showFileList();
   // The world first, then the checker's findings: the picture is what a
   // visitor waits for.

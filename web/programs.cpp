@@ -2,12 +2,15 @@
 // each the native program's own main compiled under another name (tools/web
 // renames them), run to its end one after the other in this one module.
 #include <emscripten.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "map.h"
+#include "map_file.h"
 #include "node.h"
 
 int serverMain();
@@ -19,6 +22,39 @@ namespace {
 
 // The page's game folder, where every program starts as it would from a terminal.
 const char* const GAME_FOLDER = "/play";
+// Where a run's standard output and error go, for the page to read when it
+// ends: a run can log a million lines, which the module's terminal would hand
+// to the page a byte at a time.
+const char* const RUN_LOG = "/tmp/run.log";
+
+// Standard output and error sent to the run's log for as long as it lives,
+// then given back.
+class RunLog {
+public:
+    RunLog() {
+        int log = open(RUN_LOG, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log < 0) return;
+        for (int fd = 1; fd <= 2; ++fd) {
+            saved[fd - 1] = dup(fd);
+            dup2(log, fd);
+        }
+        close(log);
+    }
+    ~RunLog() {
+        fflush(stdout);
+        fflush(stderr);
+        for (int fd = 1; fd <= 2; ++fd) {
+            if (saved[fd - 1] < 0) continue;
+            dup2(saved[fd - 1], fd);
+            close(saved[fd - 1]);
+        }
+    }
+    RunLog(const RunLog&) = delete;
+    RunLog& operator=(const RunLog&) = delete;
+
+private:
+    int saved[2] = {-1, -1};
+};
 
 // A process starts with an empty registry; here the programs share one
 // module, so each run begins by dropping what the last one registered.
@@ -45,7 +81,8 @@ int run(const std::string& program, std::vector<std::string>& arguments) {
 }  // namespace
 
 // Runs a program with its command line given one argument a line, the
-// program's name first, in the game folder; yields its exit status.
+// program's name first, in the game folder; yields its exit status. What it
+// wrote is in RUN_LOG.
 extern "C" EMSCRIPTEN_KEEPALIVE int runProgram(const char* commandLine) {
     std::vector<std::string> arguments(1);
     for (const char* c = commandLine; *c != '\0'; ++c) {
@@ -55,14 +92,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE int runProgram(const char* commandLine) {
             arguments.back() += *c;
     }
     emptyRegistry();
+    RunLog log;
     if (chdir(GAME_FOLDER) != 0) return 126;
-    int status = run(arguments[0], arguments);
-    fflush(stdout);
-    fflush(stderr);
-    return status;
+    return run(arguments[0], arguments);
 }
 
 // The full name of a node of the last program's registry, "" past its end.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nodeName(int id) {
     return id >= 0 && id < nextid ? nodelist[id]->name.c_str() : "";
+}
+
+// How many cells of each node world/map gives, read as the client reads it
+// with the last program's registry: a line "ID COUNT" for each node in the
+// order the cells first show it, ID -1 for cells that the map leaves empty.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* mapCounts() {
+    RunLog log;
+    if (chdir(GAME_FOLDER) != 0) return "";
+    Map world;
+    loadMap(&world);
+    std::vector<int> order;
+    std::vector<int> counts(NODE_CAPACITY + 1, 0);
+    for (int x = 0; x < Map::SIZE; ++x)
+        for (int y = 0; y < Map::SIZE; ++y) {
+            const Node* node = world.getNode(x, y);
+            const int slot = node == nullptr ? NODE_CAPACITY : node->id;
+            if (counts[slot]++ == 0) order.push_back(slot);
+        }
+    static std::string text;
+    text.clear();
+    for (int slot : order)
+        text += std::to_string(slot == NODE_CAPACITY ? -1 : slot) + " " + std::to_string(counts[slot]) + "\n";
+    return text.c_str();
 }

@@ -37,6 +37,8 @@ except ImportError as error:
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "web"))
+# The tests leave no compiled copy of the site's server in the tree.
+sys.dont_write_bytecode = True
 import serve  # noqa: E402
 
 
@@ -126,7 +128,7 @@ def lines_of(data):
 class Browser:
     """One Chromium for the whole run, in a profile and temporary folder of its own, removed afterwards."""
 
-    def __init__(self, log_requests=True, gpu=False):
+    def __init__(self, log_requests=True, gpu=False, prefs=None):
         self.work = tempfile.mkdtemp(prefix="fernwickvale-web-")
         self.downloads = os.path.join(self.work, "downloads")
         os.makedirs(self.downloads)
@@ -149,7 +151,7 @@ class Browser:
         for argument in arguments:
             chrome.add_argument(argument)
         chrome.add_experimental_option("prefs", {"download.default_directory": self.downloads,
-                                                 "download.prompt_for_download": False})
+                                                 "download.prompt_for_download": False, **(prefs or {})})
         # The request log is the tests'; the benchmark times the page without it.
         chrome.set_capability("goog:loggingPrefs", {"browser": "ALL", **({"performance": "ALL"} if log_requests else {})})
         environment = {**os.environ, "TMPDIR": self.work}
@@ -351,7 +353,7 @@ class PageTest(unittest.TestCase):
                 self.assert_lines(logged[:len(lines_of(server.stdout))], lines_of(server.stdout))
                 self.assertIn("\x1b[31mWARNING[SERVER]: Node fernwickvale:stone not found\x1b[0m", logged)
                 # Shown in its colour, without the escape sequences.
-                colour = browser.js("const s = [...document.querySelectorAll('#log span')].find((s) =>"
+                colour = browser.js("const s = [...document.querySelectorAll('#log .line > span')].find((s) =>"
                                     " s.textContent === 'WARNING[SERVER]: Node fernwickvale:stone not found');"
                                     " return s ? getComputedStyle(s).color : 'not shown'")
                 self.assertEqual(colour, "rgb(255, 107, 96)", "the warning's colour")
@@ -490,8 +492,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(outside, [])
 
 
-def main():
+def main(cases=None, label="web"):
+    """Runs the tests of cases (test case classes; PageTest by default), their own and not those they inherit."""
     global options, browser
+    cases = cases or [PageTest]
     parser = argparse.ArgumentParser()
     for name in ["site", "server", "render", "modcheck"]:
         parser.add_argument("--" + name, required=True)
@@ -503,25 +507,27 @@ def main():
     missing = [path for path in [CHROMIUM, CHROMEDRIVER] if not os.access(path, os.X_OK)]
     if missing:
         # Not a skip either: tools/setup test installs chromium and chromium-driver.
-        print(f"web: {' and '.join(missing)} missing; tools/setup test installs chromium and chromium-driver",
+        print(f"{label}: {' and '.join(missing)} missing; tools/setup test installs chromium and chromium-driver",
               file=sys.stderr)
-        print("web: 0 passed, 1 failed")
+        print(f"{label}: 0 passed, 1 failed")
         return 1
     try:
         browser = Browser()
     except WebDriverException as error:
-        print(f"web: Chromium did not start: {error}", file=sys.stderr)
-        print("web: 0 passed, 1 failed")
+        print(f"{label}: Chromium did not start: {error}", file=sys.stderr)
+        print(f"{label}: 0 passed, 1 failed")
         return 1
     try:
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(PageTest)
+        loader = unittest.defaultTestLoader
+        suite = unittest.TestSuite(case(name) for case in cases for name in loader.getTestCaseNames(case)
+                                   if name in vars(case))
         if options.tests:
             suite = unittest.TestSuite(t for t in suite if any(name in t.id() for name in options.tests))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:
         browser.close()
     failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
-    print(f"web: {result.testsRun - failed} passed, {failed} failed")
+    print(f"{label}: {result.testsRun - failed} passed, {failed} failed")
     return 0 if result.wasSuccessful() else 1
 
 
