@@ -24,6 +24,7 @@ UnendedText readModList(FILE* list, const ModListHandler& handle) {
     while ((c = getc_unlocked(list)) != EOF) {
         if (c == '\n') {
             line.name = name;
+            line.length = unended.length;
             handle(line);
             name.clear();
             line.tooLong = false;

@@ -18,6 +18,7 @@ const size_t MOD_NAME_LIMIT = 94;
 struct ModListLine {
     int number = 0;         // counted from 1
     std::string_view name;  // every byte of the line but NUL bytes, at most MOD_NAME_LIMIT
+    size_t length = 0;      // bytes before the line feed, NUL bytes included
     bool tooLong = false;   // the line held more than MOD_NAME_LIMIT of them
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "fix.h"
 #include "rules.h"
 
 // A place in a file of the game folder.
@@ -26,6 +28,7 @@ struct Finding {
     Location location;
     std::string message;
     std::vector<Note> notes;
+    std::optional<Fix> fix;  // only for a rule whose fix is not none
 };
 
 // One node of the registry the programs will build, in id order.

@@ -20,7 +20,7 @@ int FileFindings::add(Rule rule, Severity severity, int line, int column, std::s
         return -1;
     }
     ++shown;
-    result.findings.push_back({rule, severity, {path, line, column}, std::move(message), {}});
+    result.findings.push_back({rule, severity, {path, line, column}, std::move(message), {}, std::nullopt});
     return static_cast<int>(result.findings.size()) - 1;
 }
 
@@ -29,7 +29,7 @@ int FileFindings::addAlwaysShown(Rule rule, int line, int column, std::string me
     if (!wanted(rule, severity)) return -1;
     ++result.counts[static_cast<int>(severity)];
     ++shown;
-    result.findings.push_back({rule, severity, {path, line, column}, std::move(message), {}});
+    result.findings.push_back({rule, severity, {path, line, column}, std::move(message), {}, std::nullopt});
     return static_cast<int>(result.findings.size()) - 1;
 }
 
@@ -63,6 +63,10 @@ int findingAt(const CheckResult& result, const std::string& path, int line) {
 
 void addNote(CheckResult& result, int finding, Note note) {
     if (finding >= 0) result.findings[finding].notes.push_back(std::move(note));
+}
+
+void addFix(CheckResult& result, int finding, const Fix& fix) {
+    if (finding >= 0) result.findings[finding].fix = fix;
 }
 
 int column(size_t bytes) { return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes); }

@@ -29,6 +29,9 @@ public:
     // may be the one that explains a black world.
     int addAlwaysShown(Rule rule, int line, int column, std::string message);
 
+    // The file's path, as findings give it.
+    const std::string& file() const { return path; }
+
     // The file is done: the count of findings not shown goes into the result.
     void finish();
 
@@ -45,6 +48,9 @@ int findingAt(const CheckResult& result, const std::string& path, int line);
 
 // A note under a finding; nothing when the finding is not shown (-1).
 void addNote(CheckResult& result, int finding, Note note);
+
+// The fix of a finding; nothing when the finding is not shown (-1).
+void addFix(CheckResult& result, int finding, const Fix& fix);
 
 // The column of a finding from a count of bytes, within what an int holds.
 int column(size_t bytes);

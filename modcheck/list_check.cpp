@@ -35,6 +35,29 @@ std::string notAFile(const std::string& path, const InputOpening& opening) {
     return std::string("cannot be read (") + strerror(opening.error) + ")";
 }
 
+// The bytes from..to of a listed name replaced by text. The reader drops NUL
+// bytes from names, so on a line that holds them the name's columns do not
+// say where its bytes are: there the whole line is written anew.
+Fix nameFix(const ModListLine& line, size_t from, size_t to, const std::string& text, std::string description) {
+    Fix fix;
+    fix.description = std::move(description);
+    if (line.length == line.name.size()) {
+        fix.edits.push_back(replacement(LIST_PATH, line.number, column(from + 1), column(to + 1), text));
+    } else {
+        std::string name(line.name);
+        name.replace(from, to - from, text);
+        fix.edits.push_back({LIST_PATH, {line.number, 1}, {line.number + 1, 1}, name + "\n"});
+    }
+    return fix;
+}
+
+Fix lineRemoved(int line, std::string description) {
+    Fix fix;
+    fix.description = std::move(description);
+    fix.edits.push_back(lineRemoval(LIST_PATH, line));
+    return fix;
+}
+
 bool plainlyMissing(const std::string& path, const InputOpening& opening) {
     struct stat status;
     return opening.kind == InputKind::Unopened && opening.error == ENOENT && lstat(path.c_str(), &status) != 0;
@@ -58,16 +81,32 @@ void ModListChecker::run() {
         } else if (unended.length > 0) {
             std::string name(unended.start().substr(0, MOD_NAME_LIMIT));
             int line = result.listedMods + 1;
+            Fix fix;
+            fix.description = "end the line with a line feed";
+            const Position end{line, column(unended.length + 1)};
+            fix.edits.push_back({LIST_PATH, end, end, "\n"});
             int finding = report.add(Rule::unendedLine, line, 1,
                                      "the last line has no line feed at its end, so the mod " + quoted(name) +
-                                         " it names is not loaded: end the line with a line feed");
+                                         " it names is not loaded: " + fix.description);
+            addFix(result, finding, fix);
             placed.listed(name, line, finding, false);
         }
     }
     suggestions.tell(result);
+    if (registry.full()) withdrawLineRemovals();
     placed.checkGeneratorNodes(listFinding);
     placed.noteUnplacedMods(report);
     report.finish();
+}
+
+// Past a full registry, a line that registers nodes and goes lets a later
+// line in, whose findings were never looked for: its removal is no longer
+// certain to add none.
+void ModListChecker::withdrawLineRemovals() {
+    for (Finding& finding : result.findings)
+        if (finding.rule == Rule::emptyLine || finding.rule == Rule::commentLine ||
+            finding.rule == Rule::modListedTwice)
+            finding.fix.reset();
 }
 
 void ModListChecker::checkLine(FileFindings& report, const ModListLine& line) {
@@ -83,7 +122,11 @@ void ModListChecker::checkLine(FileFindings& report, const ModListLine& line) {
         return;
     }
     if (name.empty()) {
-        report.add(Rule::listEmptyLine, line.number, 1, "an empty line names no mod and loads nothing: remove it");
+        Fix fix = lineRemoved(line.number, "remove it");
+        addFix(result,
+               report.add(Rule::listEmptyLine, line.number, 1,
+                          "an empty line names no mod and loads nothing: " + fix.description),
+               fix);
         return;
     }
     InputOpening opening = openInputQuietly(modPath(name));
@@ -98,8 +141,10 @@ int ModListChecker::checkName(FileFindings& report, const ModListLine& line, con
     const std::string name(line.name);
     // What may stick to a name by mistake: the file sought has it too.
     const bool mark = startsWith(name, BYTE_ORDER_MARK);
+    const size_t markSize = mark ? BYTE_ORDER_MARK.size() : 0;
     const bool carriageReturn = name.back() == '\r';
-    const std::string_view bare = std::string_view(name).substr(0, name.size() - (carriageReturn ? 1 : 0));
+    const std::string_view bare =
+        std::string_view(name).substr(markSize, name.size() - markSize - (carriageReturn ? 1 : 0));
     const bool leading = !bare.empty() && (bare.front() == ' ' || bare.front() == '\t');
     const bool trailing = !bare.empty() && (bare.back() == ' ' || bare.back() == '\t');
     const size_t control = firstControlByte(bare);
@@ -112,34 +157,48 @@ int ModListChecker::checkName(FileFindings& report, const ModListLine& line, con
                                              "when the list is saved again"
                                        : "the mod loads nothing: " + quoted(path) + " " + what;
     const Severity severity = opened ? Severity::warning : Severity::error;
-    if (carriageReturn)
-        return report.add(Rule::modNameCrlf, severity, line.number, column(name.size()),
-                          "the mod name " + quoted(name) +
-                              " ends in a carriage return (game/mods has CR LF line ends): " + outcome +
-                              ": save game/mods with LF line ends");
-    if (mark)
-        return report.add(Rule::byteOrderMark, severity, line.number, 1,
-                          "game/mods begins with a byte order mark, which belongs to the mod name " + quoted(name) +
-                              ": " + outcome + ": remove the byte order mark");
+    // A byte order mark is a finding of its own, whatever else the name holds.
+    int first = -1;
+    if (mark) {
+        Fix fix = nameFix(line, 0, markSize, "", "remove the byte order mark");
+        first = report.add(Rule::byteOrderMark, severity, line.number, 1,
+                           "game/mods begins with a byte order mark, which belongs to the mod name " + quoted(name) +
+                               ": " + outcome + ": " + fix.description);
+        addFix(result, first, fix);
+    }
+    auto told = [&first](int finding) { return first >= 0 ? first : finding; };
+    if (carriageReturn) {
+        Fix fix = nameFix(line, name.size() - 1, name.size(), "", "save game/mods with LF line ends");
+        const int finding = report.add(Rule::modNameCrlf, severity, line.number, column(name.size()),
+                                       "the mod name " + quoted(name) +
+                                           " ends in a carriage return (game/mods has CR LF line ends): " + outcome +
+                                           ": " + fix.description);
+        addFix(result, finding, fix);
+        return told(finding);
+    }
     if (leading || trailing) {
         const char blank = leading ? bare.front() : bare.back();
-        return report.add(Rule::modNameBlank, severity, line.number, leading ? 1 : column(bare.size()),
-                          "the mod name " + quoted(name) + (leading ? " begins" : " ends") + " with a " +
-                              (blank == ' ' ? "space" : "tab") + ", which belongs to the name: " + outcome +
-                              ": remove the " + (blank == ' ' ? "space" : "tab"));
+        const size_t at = leading ? markSize : markSize + bare.size() - 1;
+        Fix fix = nameFix(line, at, at + 1, "", std::string("remove the ") + (blank == ' ' ? "space" : "tab"));
+        const int finding = report.add(Rule::modNameBlank, severity, line.number, column(at + 1),
+                                       "the mod name " + quoted(name) + (leading ? " begins" : " ends") + " with a " +
+                                           (blank == ' ' ? "space" : "tab") +
+                                           ", which belongs to the name: " + outcome + ": " + fix.description);
+        addFix(result, finding, fix);
+        return told(finding);
     }
     if (control > 0)
-        return report.add(Rule::modNameControlBytes, severity, line.number, column(control),
-                          "the mod name " + quoted(name) + " holds control bytes, which few tools show: " +
-                              (opened ? "the programs read " + quoted(path) +
-                                            ", but its name is easily taken "
-                                            "for another"
-                                      : outcome) +
-                              ": rename the mod without them");
-    if (opened) return -1;
+        return told(report.add(Rule::modNameControlBytes, severity, line.number, column(markSize + control),
+                               "the mod name " + quoted(name) + " holds control bytes, which few tools show: " +
+                                   (opened ? "the programs read " + quoted(path) +
+                                                 ", but its name is easily taken "
+                                                 "for another"
+                                           : outcome) +
+                                   ": rename the mod without them"));
+    if (opened || mark) return first;
     const int finding = report.add(Rule::modMissing, line.number, 1,
                                    "the mod " + quoted(name) + " loads nothing: " + quoted(path) + " " + what);
-    if (finding >= 0 && plainlyMissing(path, opening)) suggestions.want(finding, name);
+    if (finding >= 0 && plainlyMissing(path, opening)) suggestions.want(finding, line);
     return finding;
 }
 
@@ -149,11 +208,13 @@ void ModListChecker::loadMod(FileFindings& report, const ModListLine& line, int 
     state.path = modPath(state.mod);
     auto first = loadedAt.find(state.mod);
     state.again = first != loadedAt.end();
-    if (state.again)
+    if (state.again) {
         finding = report.add(Rule::modListedTwice, line.number, 1,
                              "the mod " + quoted(state.mod) + " is listed again: " +
                                  (registry.full() ? "the registry is full, so it registers nothing more"
                                                   : "its nodes are registered a second time"));
+        addFix(result, finding, lineRemoved(line.number, "remove the line"));
+    }
     const int firstId = registry.nextId();
     ++result.loadedMods;
     files.check(state, file);

@@ -27,6 +27,7 @@ private:
     // A finding when the name holds what may stick to it by mistake, or the
     // file does not open; -1 when there is none or it is not shown.
     int checkName(FileFindings& report, const ModListLine& line, const InputOpening& opening);
+    void withdrawLineRemovals();
     void loadMod(FileFindings& report, const ModListLine& line, int finding, FILE* file);
 
     CheckResult& result;

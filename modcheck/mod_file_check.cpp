@@ -36,6 +36,21 @@ std::string sixDigitForm(std::string_view token) {
     return "";
 }
 
+// Whether the token's columns say where its bytes are: the reader drops NUL
+// bytes from words and keeps only the start of a long one.
+bool tokenAsWritten(const ModFileLine& line) { return line.length + 1 - line.tokenColumn == line.token.size(); }
+
+bool nameAsWritten(const ModFileLine& line) {
+    return line.nameColumn > 0 && line.nameColumn + line.name.size() + 1 == line.tokenColumn;
+}
+
+Fix fixOf(std::string description, std::vector<TextEdit> edits) {
+    Fix fix;
+    fix.description = std::move(description);
+    fix.edits = std::move(edits);
+    return fix;
+}
+
 }  // namespace
 
 void ModFileChecker::check(ModFileState& state, FILE* file) {
@@ -50,11 +65,15 @@ void ModFileChecker::check(ModFileState& state, FILE* file) {
         return;
     }
     if (unended.length > 0 && generator)
-        placed.meantName(state.lines + 1, std::string(unended.start().substr(0, unended.start().find(' '))));
+        placed.meantName(state.lines + 1, std::string(unended.start().substr(0, unended.start().find(' '))), 0);
     if (unended.length > 0) {
-        report.add(Rule::unendedLine, state.lines + 1, 1,
-                   "the last line " + quoted(unended.start()) + (unended.length > unended.start().size() ? "..." : "") +
-                       " has no line feed at its end, so it registers nothing: end it with a line feed");
+        const Position end{state.lines + 1, column(unended.length + 1)};
+        Fix fix = fixOf("end it with a line feed", {{state.path, end, end, "\n"}});
+        const int finding = report.add(Rule::unendedLine, state.lines + 1, 1,
+                                       "the last line " + quoted(unended.start()) +
+                                           (unended.length > unended.start().size() ? "..." : "") +
+                                           " has no line feed at its end, so it registers nothing: " + fix.description);
+        addFix(result, finding, fix);
     } else if (state.lines == 0) {
         const int empty =
             report.add(Rule::modEmpty, 1, 1,
@@ -88,15 +107,23 @@ void ModFileChecker::checkLine(FileFindings& report, ModFileState& state, const 
     else if (ownName && (tab = line.name.find('\t')) != std::string_view::npos)
         tabAt = line.nameColumn + tab;
     if (state.mod == GENERATOR_MOD) {
+        const bool inToken = tabAt > 0 && line.token.find('\t') != std::string_view::npos;
         std::string_view meant = tabAt > 0 ? line.token.substr(0, line.token.find('\t')) : line.name;
-        if (startsWith(meant, BYTE_ORDER_MARK)) meant.remove_prefix(BYTE_ORDER_MARK.size());
-        placed.meantName(line.number, std::string(meant));
+        // Where the meant name's bytes are, for its fix; 0 where the columns do not say.
+        size_t at = inToken ? (tokenAsWritten(line) ? line.tokenColumn : 0) : nameAsWritten(line) ? line.nameColumn : 0;
+        if (startsWith(meant, BYTE_ORDER_MARK)) {
+            meant.remove_prefix(BYTE_ORDER_MARK.size());
+            at = at > 0 ? at + BYTE_ORDER_MARK.size() : 0;
+        }
+        placed.meantName(line.number, std::string(meant), column(at));
     }
+    const bool marked = line.number == 1 && startsWith(ownName ? line.name : line.token, BYTE_ORDER_MARK);
+    if (marked) checkByteOrderMark(report, line, node);
     // One cause, one finding: a line that one of these explains says nothing more.
     if (checkMistakenLine(report, line, tabAt, node)) return;
     checkNameAndColourWords(report, state, line, node);
     if (!ownName) return;
-    checkNameBytes(report, line);
+    checkNameBytes(report, line, marked ? BYTE_ORDER_MARK.size() : 0);
     const int first = registry.earlier(fullName, id);
     if (first < 0) return;
     int finding = report.add(Rule::nodeDefinedTwice, line.number, column(line.nameColumn),
@@ -109,27 +136,38 @@ void ModFileChecker::checkLine(FileFindings& report, ModFileState& state, const 
     addNote(result, finding, std::move(registeredFirst));
 }
 
+// A finding of its own, whatever else the line holds.
+void ModFileChecker::checkByteOrderMark(FileFindings& report, const ModFileLine& line, const std::string& node) {
+    Fix fix = fixOf("remove the byte order mark", {});
+    if (line.start[0] == BYTE_ORDER_MARK[0]) fix.edits.push_back(replacement(report.file(), 1, 1, 4, ""));
+    const int finding = report.add(
+        Rule::byteOrderMark, line.number, 1,
+        "the file begins with a byte order mark, which the programs read as part of the name: it registers " + node +
+            ": " + fix.description);
+    if (!fix.edits.empty()) addFix(result, finding, fix);
+}
+
 bool ModFileChecker::checkMistakenLine(FileFindings& report, const ModFileLine& line, size_t tabAt,
                                        const std::string& node) {
-    const bool ownName = line.length > 0 && line.spaces > 0;
-    const std::string_view firstWord = ownName ? line.name : line.token;
-    if (line.number == 1 && startsWith(firstWord, BYTE_ORDER_MARK)) {
-        report.add(
-            Rule::byteOrderMark, line.number, 1,
-            "the file begins with a byte order mark, which the programs read as part of the name: it registers " +
-                node + ": remove the byte order mark");
-        return true;
-    }
     const bool hashComment = line.start[0] == '#' && (line.start[1] == ' ' || line.start[1] == '#' || line.length == 1);
     if (hashComment || (line.start[0] == '/' && line.start[1] == '/') || line.start[0] == ';') {
-        report.add(Rule::commentLine, line.number, 1,
-                   "mod files have no comments: this line registers " + node + " like any other: remove it");
+        Fix fix = fixOf("remove it", {lineRemoval(report.file(), line.number)});
+        addFix(result,
+               report.add(
+                   Rule::commentLine, line.number, 1,
+                   "mod files have no comments: this line registers " + node + " like any other: " + fix.description),
+               fix);
         return true;
     }
     if (tabAt > 0) {
-        report.add(Rule::tabSeparator, line.number, column(tabAt),
-                   "a tab does not separate a name from its colour: this line registers " + node +
-                       " with the colour of the lines before it: put one space between name and colour");
+        const bool inToken = line.token.find('\t') != std::string_view::npos;
+        Fix fix = fixOf("put one space between name and colour", {});
+        if (inToken ? tokenAsWritten(line) : nameAsWritten(line))
+            fix.edits.push_back(replacement(report.file(), line.number, column(tabAt), column(tabAt + 1), " "));
+        const int finding = report.add(Rule::tabSeparator, line.number, column(tabAt),
+                                       "a tab does not separate a name from its colour: this line registers " + node +
+                                           " with the colour of the lines before it: " + fix.description);
+        if (!fix.edits.empty()) addFix(result, finding, fix);
         return true;
     }
     return false;
@@ -139,10 +177,14 @@ bool ModFileChecker::checkMistakenLine(FileFindings& report, const ModFileLine& 
 void ModFileChecker::checkNameAndColourWords(FileFindings& report, const ModFileState& state, const ModFileLine& line,
                                              const std::string& node) {
     const bool ownName = line.length > 0 && line.spaces > 0;
+    const std::string& path = report.file();
     if (line.length == 0) {
-        report.add(Rule::emptyLine, line.number, 1,
-                   "an empty line registers one more node anyway: " + node +
-                       ", with the name and colour of the lines before it: remove the line");
+        Fix fix = fixOf("remove the line", {lineRemoval(path, line.number)});
+        addFix(result,
+               report.add(Rule::emptyLine, line.number, 1,
+                          "an empty line registers one more node anyway: " + node +
+                              ", with the name and colour of the lines before it: " + fix.description),
+               fix);
     } else if (line.spaces == 0) {
         std::string message = "no space on this line, so it has no name of its own: it registers " + node +
                               (state.nameLine > 0 ? ", reusing the name of line " + std::to_string(state.nameLine)
@@ -150,15 +192,24 @@ void ModFileChecker::checkNameAndColourWords(FileFindings& report, const ModFile
         report.add(Rule::noSpace, line.number, 1, message);
     } else if (line.name.empty()) {
         const bool twoSpaces = line.nameColumn > 1;
-        report.add(Rule::emptyName, line.number, column(twoSpaces ? line.tokenColumn - 2 : 1),
-                   "the name is empty (" +
-                       std::string(twoSpaces ? "two spaces stand together" : "the line begins with a space") +
-                       "): it registers " + node +
-                       (twoSpaces ? ": put one space between name and colour" : ": remove the space"));
+        // The space before the empty name, or the one the line begins with.
+        const size_t space = twoSpaces ? line.nameColumn - 1 : line.tokenColumn - 1;
+        Fix fix = fixOf(twoSpaces ? "put one space between name and colour" : "remove the space",
+                        {replacement(path, line.number, column(space), column(space + 1), "")});
+        addFix(result,
+               report.add(Rule::emptyName, line.number, column(twoSpaces ? line.tokenColumn - 2 : 1),
+                          "the name is empty (" +
+                              std::string(twoSpaces ? "two spaces stand together" : "the line begins with a space") +
+                              "): it registers " + node + ": " + fix.description),
+               fix);
     } else if (line.token.empty()) {
-        report.add(Rule::spaceAfterColour, line.number, column(line.tokenColumn - 1),
-                   "a space after the colour: " + quoted(line.name) + " becomes the name, " + node +
-                       ", and its colour is left as the lines before gave it: remove the space");
+        Fix fix = fixOf("remove the space",
+                        {replacement(path, line.number, column(line.tokenColumn - 1), column(line.tokenColumn), "")});
+        addFix(result,
+               report.add(Rule::spaceAfterColour, line.number, column(line.tokenColumn - 1),
+                          "a space after the colour: " + quoted(line.name) + " becomes the name, " + node +
+                              ", and its colour is left as the lines before gave it: " + fix.description),
+               fix);
     }
     if (line.length > 0 && !(line.spaces > 0 && line.token.empty())) checkColour(report, state, line);
     if (line.longWord) {
@@ -172,17 +223,18 @@ void ModFileChecker::checkNameAndColourWords(FileFindings& report, const ModFile
 }
 
 // Bytes of a name that few tools show, or that depend on an encoding.
-void ModFileChecker::checkNameBytes(FileFindings& report, const ModFileLine& line) {
-    const size_t control = firstControlByte(line.name);
+void ModFileChecker::checkNameBytes(FileFindings& report, const ModFileLine& line, size_t markSize) {
+    const std::string_view name = line.name.substr(markSize);
+    const size_t control = firstControlByte(name);
     bool nonAscii = false;
-    for (const char byte : line.name) nonAscii = nonAscii || static_cast<unsigned char>(byte) >= 0x80;
+    for (const char byte : name) nonAscii = nonAscii || static_cast<unsigned char>(byte) >= 0x80;
     if (control > 0)
-        report.add(Rule::controlBytes, line.number, column(line.nameColumn + control - 1),
+        report.add(Rule::controlBytes, line.number, column(line.nameColumn + markSize + control - 1),
                    "the node name " + quoted(line.name) + " holds control bytes, which few tools show");
     else if (nonAscii)
-        report.add(Rule::nonAsciiName, line.number, column(line.nameColumn),
+        report.add(Rule::nonAsciiName, line.number, column(line.nameColumn + markSize),
                    "the node name " + quoted(line.name) + " holds non-ASCII bytes" +
-                       (validUtf8(line.name) ? "" : " that are not UTF-8") +
+                       (validUtf8(name) ? "" : " that are not UTF-8") +
                        ": it works, but only as long as every file keeps the same encoding");
 }
 
@@ -214,13 +266,23 @@ void ModFileChecker::checkColour(FileFindings& report, const ModFileState& state
         std::string_view rest = token.substr(7);
         // The carriage return of a CR LF line end changes nothing.
         if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
-        if (!rest.empty())
-            report.add(Rule::textAfterColour, line.number, column(line.tokenColumn + 7),
-                       "the text " + quoted(rest) + " after the colour is ignored: remove it");
+        if (rest.empty()) return;
+        const size_t from = line.tokenColumn + 7;
+        Fix fix =
+            fixOf("remove it", {replacement(report.file(), line.number, column(from), column(from + rest.size()), "")});
+        const int finding = report.add(Rule::textAfterColour, line.number, column(from),
+                                       "the text " + quoted(rest) + " after the colour is ignored: " + fix.description);
+        if (tokenAsWritten(line)) addFix(result, finding, fix);
         return;
     }
-    std::string fix = sixDigitForm(token);
-    report.add(Rule::badColour, line.number, column(line.tokenColumn),
-               "the colour " + quoted(token) + " is not a marker and six hexadecimal digits: " +
-                   colourReading(state, line) + (fix.empty() ? "" : ": write " + quoted(fix)));
+    const std::string written = sixDigitForm(token);
+    const int finding = report.add(Rule::badColour, line.number, column(line.tokenColumn),
+                                   "the colour " + quoted(token) +
+                                       " is not a marker and six hexadecimal digits: " + colourReading(state, line) +
+                                       (written.empty() ? "" : ": write " + quoted(written)));
+    if (written.empty() || !tokenAsWritten(line)) return;
+    const size_t end = line.tokenColumn + token.size() - (token.back() == '\r' ? 1 : 0);
+    addFix(result, finding,
+           fixOf("write " + quoted(written),
+                 {replacement(report.file(), line.number, column(line.tokenColumn), column(end), written)}));
 }

@@ -36,7 +36,9 @@ private:
     bool checkMistakenLine(FileFindings& report, const ModFileLine& line, size_t tabAt, const std::string& node);
     void checkNameAndColourWords(FileFindings& report, const ModFileState& state, const ModFileLine& line,
                                  const std::string& node);
-    void checkNameBytes(FileFindings& report, const ModFileLine& line);
+    void checkByteOrderMark(FileFindings& report, const ModFileLine& line, const std::string& node);
+    // markSize: the bytes of a byte order mark before the name, told apart.
+    void checkNameBytes(FileFindings& report, const ModFileLine& line, size_t markSize);
     void checkColour(FileFindings& report, const ModFileState& state, const ModFileLine& line);
     std::string colourReading(const ModFileState& state, const ModFileLine& line) const;
 

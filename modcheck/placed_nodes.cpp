@@ -1,5 +1,7 @@
 #include "placed_nodes.h"
 
+#include <sys/stat.h>
+
 #include "generated_nodes.h"
 #include "modlist.h"
 #include "mods.h"
@@ -71,7 +73,9 @@ void PlacedNodes::registered(const std::string& mod, int line, int nodes) {
     if (nodes > 0 && !meantForGenerator(mod)) others.push_back({mod, line, nodes});
 }
 
-void PlacedNodes::meantName(int line, std::string name) { meantNames.emplace_back(line, std::move(name)); }
+void PlacedNodes::meantName(int line, std::string name, int column) {
+    meantNames.push_back({line, column, std::move(name)});
+}
 
 void PlacedNodes::cutByFullRegistry(int registryFullFinding) {
     modCut = true;
@@ -80,9 +84,10 @@ void PlacedNodes::cutByFullRegistry(int registryFullFinding) {
 
 void PlacedNodes::endedEarly(int finding) { endFinding = finding; }
 
-void PlacedNodes::tellAlone(const Location& at, const std::string& message) {
+void PlacedNodes::tellAlone(const Location& at, const std::string& message, const Fix* fix) {
     FileFindings report(result, at.path);
-    report.addAlwaysShown(Rule::generatorNodeMissing, at.line, at.column, message);
+    const int finding = report.addAlwaysShown(Rule::generatorNodeMissing, at.line, at.column, message);
+    if (fix != nullptr) addFix(result, finding, *fix);
     report.finish();
 }
 
@@ -105,13 +110,26 @@ void PlacedNodes::checkGeneratorNodes(int listFinding) {
         addNote(result, finding, consequence(result.findings[finding].location, missing));
     } else if (cause.line > 0 && cause.loaded) {
         std::string cleaned = cleanedModName(cause.name);
-        std::string advice = cleaned == GENERATOR_MOD && cause.name != cleaned
-                                 ? ": rename " + quoted(modPath(cause.name)) + " to " + quoted(modPath(GENERATOR_MOD)) +
-                                       " and list " + quoted(GENERATOR_MOD)
-                                 : ": did you mean " + quoted(GENERATOR_MOD) + "?";
+        Fix fix;
+        // The listing's whole line: its name may hold NUL bytes that the reader dropped.
+        fix.edits.push_back({MOD_LIST_PATH, {cause.line, 1}, {cause.line + 1, 1}, GENERATOR_MOD + "\n"});
+        struct stat status;
+        const bool renamed = cleaned == GENERATOR_MOD && cause.name != cleaned;
+        if (renamed) {
+            fix.renameFrom = modPath(cause.name);
+            fix.renameTo = modPath(GENERATOR_MOD);
+            fix.description = "rename " + quoted(fix.renameFrom) + " to " + quoted(fix.renameTo) + " and list " +
+                              quoted(GENERATOR_MOD);
+        } else {
+            fix.description = "did you mean " + quoted(GENERATOR_MOD) + "?";
+        }
+        // A file of the generator's mod that stands unlisted is not replaced.
+        const bool offered = !renamed || lstat(fix.renameTo.c_str(), &status) != 0;
         tellAlone({MOD_LIST_PATH, cause.line, 1},
                   "the world generator places " + fullNames(missing) + ", but this line loads the mod " +
-                      quoted(cause.name) + ", whose nodes are named " + quoted(cause.name + ":...") + advice);
+                      quoted(cause.name) + ", whose nodes are named " + quoted(cause.name + ":...") + ": " +
+                      fix.description,
+                  offered ? &fix : nullptr);
     } else {
         tellAlone(cause.line > 0 ? Location{MOD_LIST_PATH, cause.line, 1} : Location{MOD_LIST_PATH, 1, 1},
                   "no mod defines " + fullNames(missing) +
@@ -130,7 +148,7 @@ void PlacedNodes::checkRenamedNodes(const std::vector<std::string>& missing) {
         size_t match = meantNames.size();
         bool exact = false;
         for (size_t i = 0; i < meantNames.size() && !exact; ++i) {
-            const std::string& meant = meantNames[i].second;
+            const std::string& meant = meantNames[i].name;
             bool generated = false;
             for (const std::string& other : GENERATED) generated = generated || (meant == other && meant != own);
             bool taken = false;
@@ -146,10 +164,11 @@ void PlacedNodes::checkRenamedNodes(const std::vector<std::string>& missing) {
             continue;
         }
         used.push_back(match);
-        const int line = meantNames[match].first;
+        const Meant& meant = meantNames[match];
+        const int line = meant.line;
         const Location at{path, line, 1};
         // The name as written is right: what broke it was told at its line.
-        const bool written = meantNames[match].second == own;
+        const bool written = meant.name == own;
         int finding = written ? findingAt(result, path, line) : -1;
         if (finding >= 0)
             addNote(result, finding, consequence(at, {own}));
@@ -157,10 +176,17 @@ void PlacedNodes::checkRenamedNodes(const std::vector<std::string>& missing) {
             tellAlone(at, "this line does not define " + fullNames({own}) +
                               " as it seems to, and no other line does: the world generator places it, so "
                               "every such cell is drawn black");
-        else
-            tellAlone(at, "the line defines " + quoted(meantNames[match].second) + ", and no mod defines " +
-                              fullNames({own}) + ", which the world generator places: did you mean " + quoted(own) +
-                              "?");
+        else {
+            Fix fix;
+            fix.description = "did you mean " + quoted(own) + "?";
+            if (meant.column > 0)
+                fix.edits.push_back(replacement(path, line, meant.column,
+                                                column(static_cast<size_t>(meant.column) + meant.name.size()), own));
+            tellAlone(at,
+                      "the line defines " + quoted(meant.name) + ", and no mod defines " + fullNames({own}) +
+                          ", which the world generator places: " + fix.description,
+                      fix.edits.empty() ? nullptr : &fix);
+        }
     }
     // A mod that ends early, or that the full registry cut, lacks them for that reason.
     const int cause = modCut ? cutFinding : endFinding;

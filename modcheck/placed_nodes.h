@@ -25,8 +25,9 @@ public:
     // A mod read at its first listing that registered nodes.
     void registered(const std::string& mod, int line, int nodes);
 
-    // A line of the generator's mod and the own name it seems meant to give.
-    void meantName(int line, std::string name);
+    // A line of the generator's mod and the own name it seems meant to give,
+    // with the column where its bytes start (0 where that is not known).
+    void meantName(int line, std::string name, int column);
     // The full registry dropped lines of the generator's mod.
     void cutByFullRegistry(int registryFullFinding);
     // The generator's mod ends early; the finding that tells why, or -1.
@@ -54,12 +55,17 @@ private:
     };
 
     void checkRenamedNodes(const std::vector<std::string>& missing);
-    void tellAlone(const Location& at, const std::string& message);
+    struct Meant {
+        int line = 0, column = 0;
+        std::string name;
+    };
+
+    void tellAlone(const Location& at, const std::string& message, const Fix* fix = nullptr);
 
     CheckResult& result;
     Listing exactListing, nearListing;
     // The names the lines of the generator's mod seem to give, by line.
-    std::vector<std::pair<int, std::string>> meantNames;
+    std::vector<Meant> meantNames;
     std::vector<Registered> others;  // bounded by the registry: each has a node
     bool modCut = false;
     int cutFinding = -1, endFinding = -1;

@@ -13,21 +13,29 @@ const char* severityName(Severity severity);
 
 // Each kind of finding, as rule_list.h declares it.
 enum class Rule {
-#define RULE(name, id, severity, summary) name,
+#define RULE(name, id, severity, fix, summary) name,
 #include "rule_list.h"
 #undef RULE
+};
+
+// Whether a rule's findings come with a fix, and whether --fix applies it.
+enum class FixSafety {
+    none,    // no fix: what to write is the author's choice
+    safe,    // applied by --fix: it never adds a finding
+    unsafe,  // offered, not applied: it changes what is loaded or named
 };
 
 struct RuleInfo {
     Rule rule;
     const char* id;
     Severity severity;  // the usual one; a finding may say more or less
+    FixSafety fix;
     const char* summary;
 };
 
 // Every rule, in the order the help text lists them: row i is the rule i.
 inline constexpr RuleInfo RULES[] = {
-#define RULE(name, id, severity, summary) {Rule::name, id, Severity::severity, summary},
+#define RULE(name, id, severity, fix, summary) {Rule::name, id, Severity::severity, FixSafety::fix, summary},
 #include "rule_list.h"
 #undef RULE
 };
@@ -66,7 +74,7 @@ static_assert(everyRuleDeclaredOnceInOrder(), "each rule of rule_list.h needs it
 #pragma GCC diagnostic error "-Wswitch"
 constexpr bool hasRow(Rule rule) {
     switch (rule) {
-#define RULE(name, id, severity, summary) case Rule::name:
+#define RULE(name, id, severity, fix, summary) case Rule::name:
 #include "rule_list.h"
 #undef RULE
         return true;

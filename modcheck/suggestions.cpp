@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 
+#include "findings.h"
 #include "mods.h"
 
-void ModSuggestions::want(int finding, std::string name) {
-    ClosestName closest(name);
-    wanted.push_back({finding, std::move(name), "", std::move(closest)});
+void ModSuggestions::want(int finding, const ModListLine& line) {
+    ClosestName closest(line.name);
+    wanted.push_back(
+        {finding, line.number, line.length == line.name.size(), std::string(line.name), "", std::move(closest)});
 }
 
 void ModSuggestions::tell(CheckResult& result) {
@@ -28,11 +30,25 @@ void ModSuggestions::tell(CheckResult& result) {
         closedir(dir);
     }
     for (Wanted& mod : wanted) {
-        std::string& message = result.findings[mod.finding].message;
-        if (!mod.renamed.empty())
-            message += ": rename " + quoted(modPath(mod.renamed)) + " to " + quoted(modPath(mod.name));
-        else if (!mod.closest.best().empty())
-            message += "; did you mean " + quoted(mod.closest.best()) + "?";
+        Finding& finding = result.findings[mod.finding];
+        Fix fix;
+        if (!mod.renamed.empty()) {
+            fix.renameFrom = modPath(mod.renamed);
+            fix.renameTo = modPath(mod.name);
+            fix.description = "rename " + quoted(fix.renameFrom) + " to " + quoted(fix.renameTo);
+            finding.message += ": " + fix.description;
+        } else if (!mod.closest.best().empty()) {
+            const std::string& best = mod.closest.best();
+            if (mod.exact)
+                fix.edits.push_back(replacement(MOD_LIST_PATH, mod.line, 1, column(mod.name.size() + 1), best));
+            else
+                fix.edits.push_back({MOD_LIST_PATH, {mod.line, 1}, {mod.line + 1, 1}, best + "\n"});
+            fix.description = "did you mean " + quoted(mod.closest.best()) + "?";
+            finding.message += "; " + fix.description;
+        } else {
+            continue;
+        }
+        finding.fix = std::move(fix);
     }
     wanted.clear();
 }
