@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bundled_mod.h"
 #include "display.h"
 #include "pattern_world.h"
 #include "process.h"
@@ -80,8 +81,8 @@ TEST(Memcheck, ClientShowsAWorldCleanly) {
     bool painted = false;
     for (int attempt = 0; attempt < 4800 && !painted; ++attempt) {
         Image shown;
-        painted =
-            display.capture(window, shown) && shown.width >= 750 && shown.height >= 750 && shown.at(5, 745) == 0x2A2A2E;
+        painted = display.capture(window, shown) && shown.width >= 750 && shown.height >= 750 &&
+                  shown.at(5, 745) == bundledColour("bedrock");
         if (!painted) usleep(50000);
     }
     EXPECT_TRUE(painted);

@@ -86,13 +86,6 @@ protected:
     void SetUp() override {
         Outcome installed = run({"cmake", "--install", BUILD_DIR, "--prefix", scratch.at("prefix")}, scratch.path());
         ASSERT_EQ(installed.exitCode, 0) << installed.output;
-        // The game folder installed is the tests' copy of the bundle, whatever
-        // a player made of bundle/.
-        Outcome copied =
-            run(withErrors({"sh", "-c", "rm -r \"$1/game\" \"$1/mods\" && cp -R \"$0/game\" \"$0/mods\" \"$1\"",
-                            BUNDLE_DIR, scratch.at("prefix/share/games/fernwickvale")}),
-                "/");
-        ASSERT_EQ(copied.exitCode, 0) << copied.output;
         launcher = scratch.at("prefix/games/fernwickvale");
         scratch.makeDirectory("posix");
         Outcome linked = run({std::string(SOURCE_DIR) + "/tests/install/posix_utility", "--link", scratch.at("posix")},

@@ -17,8 +17,9 @@
 // (a window on a virtual display would never end), and looks for a display
 // before it installs, builds or writes anything.
 TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
-    // The real bundle/, which tools/play plays in, not the tests' copy.
-    const std::string world = std::string(SOURCE_DIR) + "/bundle/world";
+    // The game folder that tools/play plays in, whether or not a run has
+    // made it yet.
+    const std::string world = std::string(SOURCE_DIR) + "/play";
     struct stat before {};
     stat(world.c_str(), &before);
     const std::string listing = listingOf(world);

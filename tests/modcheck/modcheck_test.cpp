@@ -10,13 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "bundled_mod.h"
 #include "process.h"
 #include "scratch.h"
 
 namespace {
 
 const std::string MODCHECK = MODCHECK_PATH;
-const std::string BUNDLED_MOD = readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale");
+const std::string BUNDLED_MOD = bundledMod();
+// The bundled mod after its first line, the air's.
+const std::string AFTER_AIR = BUNDLED_MOD.substr(BUNDLED_MOD.find('\n') + 1);
+const std::string AIR_COLOUR = bundledColourToken("air");
 // Where each case's game folder lies, seen from where the checker starts.
 const std::string FOLDER = "cases/x";
 
@@ -189,7 +193,8 @@ TEST(ModCheck, CleanFoldersHaveNoFindingsAndShowTheTable) {
         EXPECT_EQ(outcome.output.find(": warning: "), std::string::npos) << outcome.output;
         EXPECT_EQ(outcome.output.find(": error: "), std::string::npos) << outcome.output;
         EXPECT_NE(outcome.output.find("   0  unknown               #000000  (built in)\n"), std::string::npos);
-        EXPECT_NE(outcome.output.find("   5  fernwickvale:bedrock  #2A2A2E  cases/x/mods/fernwickvale:5\n"),
+        EXPECT_NE(outcome.output.find("   5  fernwickvale:bedrock  " + bundledColourToken("bedrock") +
+                                      "  cases/x/mods/fernwickvale:5\n"),
                   std::string::npos)
             << outcome.output;
         EXPECT_NE(outcome.output.find("\nmodcheck: 0 errors, 0 warnings, 0 notes; 1 of 1 listed mod loaded; 6 nodes "
@@ -576,7 +581,7 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
          ""},
         {"a generator node broken past the findings shown",
          bundled,
-         {{"fernwickvale", std::string(60, '\n') + "air\t#8EC8F0\n" + BUNDLED_MOD.substr(12)}},
+         {{"fernwickvale", std::string(60, '\n') + "air\t" + AIR_COLOUR + "\n" + AFTER_AIR}},
          {{mod + "61:1: error: ", "does not define \"fernwickvale:air\" as it seems to", "drawn black",
            "[generator-node-missing]"},
           {AT + "mods/fernwickvale: 11 more findings in this file are not shown"}},
@@ -607,7 +612,7 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
         {"the generator's last line without its line feed",
          bundled,
          {{"fernwickvale", BUNDLED_MOD.substr(0, BUNDLED_MOD.size() - 1)}},
-         {{mod + "5:1: error: ", "\"bedrock #2A2A2E\"", "no line feed", "[unended-line]"},
+         {{mod + "5:1: error: ", "\"" + bundledLine("bedrock") + "\"", "no line feed", "[unended-line]"},
           {mod + "5:1: note: ", "so no mod defines \"fernwickvale:bedrock\","}},
          1,
          ""},
@@ -621,7 +626,7 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
          ""},
         {"a generator node renamed, on a line with another finding",
          bundled,
-         {{"fernwickvale", "aier #8EC8F0;sky" + BUNDLED_MOD.substr(11)}},
+         {{"fernwickvale", "aier " + AIR_COLOUR + ";sky\n" + AFTER_AIR}},
          {{mod + "1:1: error: ", "\"aier\"", "did you mean \"air\"?", "[generator-node-missing]"},
           {mod + "1:13: warning: ", "\";sky\" after the colour"}},
          2,
@@ -739,7 +744,7 @@ TEST(ModCheck, MemoryAndOutputStayBoundedOnInputOfAnyLength) {
          {{"fernwickvale", BUNDLED_MOD + emptyLines}},
          51,
          {mod + ": 944 more findings in this file are not shown", "modcheck: 1 error, 994 warnings",
-          " 999  fernwickvale:bedrock  #2A2A2E  " + mod + ":999"}},
+          " 999  fernwickvale:bedrock  " + bundledColourToken("bedrock") + "  " + mod + ":999"}},
         {"a million nodes",
          bundled + "big\n",
          {{"fernwickvale", BUNDLED_MOD}, {"big", nodes}},
@@ -971,7 +976,10 @@ TEST(ModCheck, SeverityAndExcludeLeaveFindingsOutOfTheOutputTheCountsAndTheStatu
 TEST(ModCheck, ColourOnlyWhereItIsWanted) {
     Scratch scratch;
     writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + "lava #FF00\n"}});
-    const std::string red = "\x1b[1;31merror\x1b[0m", swatch = "\x1b[48;2;142;200;240m  \x1b[0m";
+    const uint32_t air = bundledColour("air");
+    const std::string red = "\x1b[1;31merror\x1b[0m", swatch = "\x1b[48;2;" + std::to_string(air >> 16) + ";" +
+                                                               std::to_string(air >> 8 & 0xFF) + ";" +
+                                                               std::to_string(air & 0xFF) + "m  \x1b[0m";
     // On a terminal through script(1), which also sets standard input to one;
     // a redirection gives standard output or standard error another kind of file.
     auto onTerminal = [&](const std::string& environment, const std::string& option = "",

@@ -670,7 +670,9 @@ TEST(Render, TheScreenshotOfTheDocsIsThePictureOfItsWorld) {
     ASSERT_EQ(run({SERVER_PATH}, scratch.path(), frozenClock(clock)).exitCode, 0);
     ASSERT_EQ(scratch.read("world/seed"), shot.texts["Seed"]);
     ASSERT_EQ(run({RENDER}, scratch.path(), {SANITIZER_OPTIONS}).exitCode, 0);
-    EXPECT_EQ(difference(shot.image, decoded(scratch.read("world/map.png")).image), "");
+    EXPECT_EQ(difference(shot.image, decoded(scratch.read("world/map.png")).image), "")
+        << "docs/screenshot.png is not render's picture of its world with the bundled mod: make it again with "
+           "tools/screenshot --docs (or both pictures of the docs with tools/screenshot --all-docs)";
 }
 
 namespace {

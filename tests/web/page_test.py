@@ -52,11 +52,10 @@ def folder_files(folder):
     return files
 
 
-# What the site embeds: bundle/ as it is, a player's changes included, so
-# that the page is compared with the programs on the same files. Where the
-# mod's own text matters, the tests' copy of the bundle is used instead.
+# What the site embeds and what ships: bundle/'s game/ and mods/ (tools/play
+# plays in a copy of its own).
 BUNDLED = folder_files(os.path.join(ROOT, "bundle"))
-SHIPPED = folder_files(os.path.join(ROOT, "tests", "fixtures", "bundle"))
+SHIPPED = BUNDLED
 BUNDLED_MOD = SHIPPED["mods/fernwickvale"]
 CLOCK = 1700000000
 DOCS_PICTURE = os.path.join(ROOT, "docs", "web-page.png")
@@ -270,7 +269,8 @@ class PageTest(unittest.TestCase):
         shipped = self.native_picture(SHIPPED, {"seed": browser.world_file("seed"), "map": browser.world_file("map")})
         _, _, expected = decode_png(shipped)
         self.assertTrue(shows_at_some_place(shot, expected),
-                        f"{DOCS_PICTURE} does not show the world of seed {CLOCK}: make it with tools/screenshot --web-docs")
+                        f"{DOCS_PICTURE} does not show the world of seed {CLOCK} with the bundled mod: make it again with "
+                        "tools/screenshot --web-docs (or both pictures of the docs with tools/screenshot --all-docs)")
 
     def test_a_clocks_world_is_the_native_servers_at_that_clock(self):
         for clock in [CLOCK, 1234567890]:
@@ -298,7 +298,7 @@ class PageTest(unittest.TestCase):
             "colours that are not six digits": {"mods/fernwickvale": BUNDLED_MOD + "a #3FA33\nb #8B5A\nc #FFFF2Z\n"},
             "a word over 99 bytes and text after the last line feed":
                 {"mods/fernwickvale": BUNDLED_MOD + long_word + " #010203\nlava #FF0000"},
-            "a generator node renamed": {"mods/fernwickvale": "aier #8EC8F0;sky" + BUNDLED_MOD[11:]},
+            "a generator node renamed": {"mods/fernwickvale": "aier" + BUNDLED_MOD[len("air"):].replace("\n", ";sky\n", 1)},
             "the generator's mod empty": {"mods/fernwickvale": ""},
             "no mod list": {"game/mods": None},
         }
