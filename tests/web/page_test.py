@@ -473,7 +473,7 @@ class PageTest(unittest.TestCase):
         try:
             address = re.search(r"http://127\.0\.0\.1:[0-9]+/", server.stdout.readline())
             self.assertIsNotNone(address, "no address on 127.0.0.1 printed")
-            for name, kind in [("", "text/html"), ("fernwickvale.wasm", "application/wasm")]:
+            for name, kind in [("", "text/html"), ("fernwickvale.js", "text/javascript")]:
                 with urllib.request.urlopen(address.group(0) + name, timeout=10) as answer:
                     self.assertEqual(answer.headers.get_content_type(), kind)
                     with open(os.path.join(options.site, name or "index.html"), "rb") as file:

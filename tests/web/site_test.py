@@ -1,25 +1,312 @@
-"""The built site as a player gets it: its zip, made again elsewhere.
+"""The built site as players get it: its zip, made again elsewhere, and the page from the zip in
+Debian's Chromium, opened from a folder, served by Debian's nginx at a sub-path, and offline after one
+visit, against render's picture of the same world.
 
-Usage: site_test.py --root TREE --zip ZIP
+Usage: site_test.py --root TREE --zip ZIP --server PATH --render PATH
 Ends with a line 'site: N passed, N failed'; exits non-zero when a test failed.
 """
 import argparse
 import datetime
 import email.utils
+import getpass
+import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+import urllib.request
 import zipfile
 
+import page_test  # the browser's settings, the native programs and the PNG reader
+from page_test import CLOCK
+
+NGINX = "/usr/sbin/nginx"
+SUB_PATH = "/games/fernwickvale/"
 options = None  # the command line's
+
+# Recorded in every document the browser opens, before its own scripts run.
+VIOLATIONS = """window.policyViolations = [];
+document.addEventListener('securitypolicyviolation',
+  (event) => window.policyViolations.push(event.violatedDirective + ' ' + event.blockedURI));"""
 
 
 def tracked_files(root):
-    return subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True, check=True).stdout.decode().split("\0")[:-1]
+    listed = subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True, check=True).stdout
+    return listed.decode().split("\0")[:-1]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Nginx:
+    """Debian's nginx with its stock types, run by this user on a free port of 127.0.0.1, serving ROOT."""
+
+    def __init__(self, work):
+        self.work, self.root = work, os.path.join(work, "www")
+        os.makedirs(self.root, exist_ok=True)
+        self.access_log = os.path.join(work, "access.log")
+        for attempt in range(3):
+            self.port = free_port()
+            if self.start():
+                return
+        raise AssertionError("nginx did not start: " + self.errors())
+
+    def start(self):
+        temporary = "".join(f"  {kind}_temp_path {self.work}/{kind};\n"
+                            for kind in ["client_body", "proxy", "fastcgi", "uwsgi", "scgi"])
+        # As root its workers would run as nobody, who may not read this folder.
+        user = f"user {getpass.getuser()};\n" if os.geteuid() == 0 else ""
+        with open(os.path.join(self.work, "nginx.conf"), "w", encoding="utf-8") as file:
+            file.write(f"""{user}daemon off;
+worker_processes 1;
+pid {self.work}/nginx.pid;
+error_log {self.work}/error.log;
+events {{ worker_connections 64; }}
+http {{
+  include /etc/nginx/mime.types;
+  default_type application/octet-stream;
+  access_log {self.access_log};
+{temporary}  server {{ listen 127.0.0.1:{self.port}; root {self.root}; }}
+}}
+""")
+        self.process = subprocess.Popen([NGINX, "-p", self.work, "-c", os.path.join(self.work, "nginx.conf"),
+                                         "-e", os.path.join(self.work, "error.log")],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 10
+        while time.monotonic() < end and self.process.poll() is None:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return True
+            except OSError:
+                time.sleep(0.05)
+        self.stop()
+        return False
+
+    def errors(self):
+        try:
+            with open(os.path.join(self.work, "error.log"), encoding="utf-8", errors="replace") as file:
+                return file.read()
+        except OSError:
+            return "(no error log)"
+
+    def requests(self):
+        """How many requests the server has answered."""
+        with open(self.access_log, encoding="utf-8", errors="replace") as file:
+            return len(file.readlines())
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+
+    @property
+    def origin(self):
+        return f"http://127.0.0.1:{self.port}"
+
+
+def unzip_site(path, folder):
+    os.makedirs(folder, exist_ok=True)
+    with zipfile.ZipFile(path) as archive:
+        archive.extractall(folder)
+    return folder
+
+
+class Browser(page_test.Browser):
+    """The page test's Chromium (a profile of its own, the request log), its violations recorded."""
+
+    def __init__(self):
+        super().__init__()
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": VIOLATIONS})
+
+    def visit(self, address):
+        """Opens the page at ADDRESS and waits until it drew its world; the requests of its documents."""
+        self.driver.get_log("performance")
+        self.driver.get(address)
+        self.wait_for("return document.body && document.body.dataset.ready === 'true'")
+        return self.document_requests(address.split("?")[0])
+
+    def document_requests(self, document):
+        found = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent" and \
+                    message["params"].get("documentURL", "").startswith(document):
+                found.append(message["params"]["request"]["url"])
+        return found
+
+    def go_offline(self, offline):
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def wait_for_worker(self):
+        """Until the site's service worker is active (its files kept)."""
+        self.driver.set_script_timeout(20)
+        return self.driver.execute_async_script(
+            "navigator.serviceWorker.ready.then((r) => arguments[0](r.active.state))."
+            "catch((e) => arguments[0]('failed: ' + e))")
+
+
+browser = None
+nginx = None
+work = None
+
+
+class SiteTest(unittest.TestCase):
+    """Each way of opening the page: the world drawn as render draws it, and nothing the page should not do."""
+
+    def setUp(self):
+        browser.driver.get("about:blank")
+        browser.console_errors()  # what an earlier test left is its own
+
+    def assert_draws_its_world(self, site_address, requests):
+        folder = page_test.game_folder(work, page_test.BUNDLED)
+        for name in ["seed", "map"]:
+            with open(os.path.join(folder, "world", name), "w", encoding="utf-8") as file:
+                file.write(browser.world_file(name))
+        self.assertEqual(browser.world_file("seed"), str(CLOCK))
+        rendered = page_test.run_native([options.render, "picture.png"], folder)
+        self.assertEqual(rendered.returncode, 0, rendered.stdout)
+        with open(os.path.join(folder, "picture.png"), "rb") as file:
+            _, _, expected = page_test.decode_png(file.read())
+        width, height, canvas = browser.canvas_pixels()
+        self.assertEqual((width, height), (750, 750))
+        self.assertTrue(canvas == expected, "the canvas is not render's picture of its world")
+        self.assertEqual(browser.console_errors(), [], "the console shows errors")
+        self.assertEqual(browser.js("return window.policyViolations"), [], "the page broke its own policy")
+        self.assertTrue(requests)
+        self.assertEqual([url for url in requests if not url.startswith(site_address)], [],
+                         "requests outside the site")
+    def test_served_by_nginx_at_a_sub_path_it_plays_with_the_right_types_and_is_installable(self):
+        site = nginx.origin + SUB_PATH
+        self.assert_draws_its_world(site, browser.visit(site + f"?clock={CLOCK}"))
+        types = {"": "text/html", "index.html": "text/html", "fernwickvale.js": "application/javascript",
+                 "page.css": "text/css", "manifest.json": "application/json", "icon-192.png": "image/png",
+                 "icon-512.png": "image/png", "worker.js": "application/javascript"}
+        for name, kind in types.items():
+            with self.subTest(name=name), urllib.request.urlopen(site + name, timeout=10) as answer:
+                self.assertEqual(answer.headers.get_content_type(), kind)
+        self.assertEqual(browser.wait_for_worker(), "activated")
+        errors = browser.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        self.assertEqual(errors, [])
+        self.assertEqual(browser.console_errors(), [])
+
+    def test_opened_from_a_folder_it_plays(self):
+        folder = "file://" + os.path.join(work, "folder") + "/"
+        self.assert_draws_its_world(folder, browser.visit(folder + f"index.html?clock={CLOCK}"))
+        # No manifest and no worker there: the browser would refuse both, saying so in the console.
+        self.assertEqual(browser.js("return document.querySelectorAll('link[rel=manifest]').length"), 0)
+
+    def test_after_one_visit_it_plays_offline(self):
+        site = nginx.origin + SUB_PATH
+        browser.visit(site + f"?clock={CLOCK}")
+        self.assertEqual(browser.wait_for_worker(), "activated")
+        answered = nginx.requests()
+        browser.go_offline(True)
+        try:
+            # Chromium's own page for a missing network has a canvas too: the world is what tells.
+            requests = browser.visit(site + f"?clock={CLOCK}")
+        finally:
+            browser.go_offline(False)
+        self.assert_draws_its_world(site, requests)
+        self.assertEqual(nginx.requests(), answered, "the offline visit reached the server")
+
+    def test_a_new_version_replaces_the_old_one_whole_and_never_in_part(self):
+        served = os.path.join(nginx.root, "update")
+        shutil.copytree(os.path.join(work, "folder"), served)
+        site = f"{nginx.origin}/update/"
+        browser.visit(site)
+        self.assertEqual(browser.wait_for_worker(), "activated")
+        old = {name: self.through_the_page(site, name) for name in ["index.html", "fernwickvale.js"]}
+
+        # A new version whose script is one line longer and whose page says so.
+        new = os.path.join(work, "new version")
+        shutil.copytree(os.path.join(work, "folder"), new)
+        for name, mark in [("index.html", "<!-- the new version -->\n"), ("fernwickvale.js", "// the new version\n")]:
+            with open(os.path.join(new, name), "a", encoding="utf-8") as file:
+                file.write(mark)
+        worker = os.path.join(options.root, "tools", "lib", "site_worker.py")
+        subprocess.run([sys.executable, worker, os.path.join(options.root, "web", "worker.js"), "2", new], check=True)
+
+        # Half put up: the new worker beside the old script. Its install
+        # fails on the script's digest and the old version serves on, whole.
+        shutil.copy(os.path.join(new, "worker.js"), served)
+        shutil.copy(os.path.join(new, "index.html"), served)
+        browser.visit(site)
+        self.assertEqual(self.new_workers_end(site), "redundant")
+        self.assertEqual({name: self.through_the_page(site, name) for name in old}, old)
+
+        # Put up whole: it waits while a page of the old one is open, then takes over.
+        shutil.copy(os.path.join(new, "fernwickvale.js"), served)
+        browser.visit(site)
+        self.assertEqual(self.new_workers_end(site), "installed")
+        self.assertEqual({name: self.through_the_page(site, name) for name in old}, old)
+        browser.driver.get(nginx.origin + "/")
+        browser.wait_for(f"return navigator.serviceWorker.getRegistration('/update/').then((r) => r && !r.waiting"
+                         " && r.active && r.active.state === 'activated')")
+        browser.visit(site)
+        for name in old:
+            with open(os.path.join(new, name), encoding="utf-8") as file:
+                self.assertEqual(self.through_the_page(site, name), file.read(), name)
+        caches = browser.js("return caches.keys()")
+        self.assertEqual([name for name in caches if name.startswith("fernwickvale /update/ ")],
+                         [f"fernwickvale /update/ 2-{self.version_digest(new)}"])
+        self.assertEqual(browser.console_errors(), [])
+
+    def through_the_page(self, site, name):
+        """The file as the page gets it now (through its worker)."""
+        return browser.js(f"return fetch({json.dumps(site + name)}).then((r) => r.text())")
+
+    def new_workers_end(self, site):
+        """How the worker that the last visit found ends: 'installed' (waiting) or 'redundant' (refused)."""
+        browser.driver.set_script_timeout(20)
+        return browser.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.serviceWorker.getRegistration().then(async (registration) => {
+              await registration.update().catch(() => {});
+              const worker = registration.installing || registration.waiting;
+              if (!worker) return done('no new worker');
+              const settled = () => worker.state === 'installed' || worker.state === 'redundant';
+              if (settled()) return done(worker.state);
+              worker.addEventListener('statechange', () => settled() && done(worker.state));
+            });""")
+
+    @staticmethod
+    def version_digest(site):
+        with open(os.path.join(site, "worker.js"), encoding="utf-8") as file:
+            return re.search(r"const VERSION = '[^']*-([0-9a-f]{12})';", file.read()).group(1)
+
+    def test_a_game_that_cannot_start_is_said_on_the_page(self):
+        def without_script(folder):
+            os.remove(os.path.join(folder, "fernwickvale.js"))
+
+        def broken_module(folder):
+            path = os.path.join(folder, "fernwickvale.js")
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+            # The embedded module's first bytes, "\0asm", made "\0asn": no WebAssembly.
+            self.assertIn(";base64,AGFzbQ", text)
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(text.replace(";base64,AGFzbQ", ";base64,AGFzbg", 1))
+
+        for name, spoil in [("no script", without_script), ("a broken module", broken_module)]:
+            with self.subTest(name):
+                folder = os.path.join(work, name)
+                shutil.copytree(os.path.join(work, "folder"), folder)
+                spoil(folder)
+                browser.driver.get(f"file://{folder}/index.html")
+                said = browser.wait_for("const p = document.getElementById('start-failure');"
+                                        " return !p.hidden && p.offsetHeight > 0 && p.textContent")
+                self.assertTrue(said.startswith("The game could not start in this browser: "), said)
+                browser.console_errors()  # the failure's own
 
 
 class ZipTest(unittest.TestCase):
@@ -66,17 +353,48 @@ class ZipTest(unittest.TestCase):
 
 
 def main():
-    global options
+    global options, browser, nginx, work
     parser = argparse.ArgumentParser()
-    parser.add_argument("--root", required=True)
-    parser.add_argument("--zip", required=True)
+    for name in ["root", "zip", "server", "render"]:
+        parser.add_argument("--" + name, required=True)
     parser.add_argument("tests", nargs="*", help="names of tests to run (all by default)")
     options = parser.parse_args()
-    options.root, options.zip = os.path.abspath(options.root), os.path.abspath(options.zip)
-    suite = unittest.TestSuite(test for case in [ZipTest] for test in unittest.defaultTestLoader.loadTestsFromTestCase(case))
-    if options.tests:
-        suite = unittest.TestSuite(t for t in suite if any(name in t.id() for name in options.tests))
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    for name in ["root", "zip", "server", "render"]:
+        setattr(options, name, os.path.abspath(getattr(options, name)))
+    missing = [path for path in [page_test.CHROMIUM, page_test.CHROMEDRIVER, NGINX] if not os.access(path, os.X_OK)]
+    if missing:
+        # Not a skip: tools/setup test installs chromium, chromium-driver and nginx-light.
+        print(f"site: {' and '.join(missing)} missing; tools/setup test installs chromium, chromium-driver and "
+              "nginx-light", file=sys.stderr)
+        print("site: 0 passed, 1 failed")
+        return 1
+    work = tempfile.mkdtemp(prefix="fernwickvale-site-")
+    try:
+        unzip_site(options.zip, os.path.join(work, "folder"))
+        unzip_site(options.zip, os.path.join(work, "www", SUB_PATH.strip("/")))
+        with open(os.path.join(work, "www", "index.html"), "w", encoding="utf-8") as file:
+            file.write('<!DOCTYPE html><title>Another page of the host</title><link rel="icon" href="data:,">\n')
+        nginx = Nginx(work)
+        # The page test's browser, and its small server of the site, which these tests do not use.
+        page_test.options = argparse.Namespace(site=os.path.join(work, "folder"))
+        try:
+            browser = Browser()
+        except page_test.WebDriverException as error:
+            print(f"site: Chromium did not start: {error}", file=sys.stderr)
+            print("site: 0 passed, 1 failed")
+            return 1
+        try:
+            cases = [SiteTest, ZipTest]
+            suite = unittest.TestSuite(test for case in cases for test in unittest.defaultTestLoader.loadTestsFromTestCase(case))
+            if options.tests:
+                suite = unittest.TestSuite(t for t in suite if any(name in t.id() for name in options.tests))
+            result = unittest.TextTestRunner(verbosity=2).run(suite)
+        finally:
+            browser.close()
+    finally:
+        if nginx is not None:
+            nginx.stop()
+        shutil.rmtree(work, ignore_errors=True)
     failed = len({getattr(test, "test_case", test).id() for test, _ in result.failures + result.errors})
     print(f"site: {result.testsRun - failed} passed, {failed} failed")
     return 0 if result.wasSuccessful() else 1
