@@ -10,9 +10,7 @@
 #include "file_error.h"
 #include "game.h"
 
-namespace {
-
-InputKind kindOf(mode_t mode) {
+InputKind kindOfMode(mode_t mode) {
     if (S_ISREG(mode)) return InputKind::RegularFile;
     if (S_ISDIR(mode)) return InputKind::Directory;
     if (S_ISFIFO(mode)) return InputKind::Fifo;
@@ -22,13 +20,11 @@ InputKind kindOf(mode_t mode) {
     return InputKind::OtherSpecial;
 }
 
-}  // namespace
-
 const char* kindWords(InputKind kind) {
     switch (kind) {
         case InputKind::Unopened: return "a file that cannot be opened";
         case InputKind::RegularFile: return "a regular file";
-        case InputKind::Directory: return "a directory";
+        case InputKind::Directory: return "a folder";
         case InputKind::Fifo: return "a FIFO";
         case InputKind::CharacterDevice: return "a character device";
         case InputKind::BlockDevice: return "a block device";
@@ -49,6 +45,9 @@ InputOpening openInputQuietly(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         opening.error = errno;
+        // A socket (or a device without its driver) cannot be opened at all.
+        struct stat status;
+        if (opening.error == ENXIO && stat(path.c_str(), &status) == 0) opening.kind = kindOfMode(status.st_mode);
         return opening;
     }
     struct stat status;
@@ -57,7 +56,7 @@ InputOpening openInputQuietly(const std::string& path) {
         close(fd);
         return opening;
     }
-    opening.kind = kindOf(status.st_mode);
+    opening.kind = kindOfMode(status.st_mode);
     if (opening.kind == InputKind::RegularFile) {
         opening.file.reset(fdopen(fd, "r"));
         if (opening.file != nullptr) return opening;
@@ -68,11 +67,18 @@ InputOpening openInputQuietly(const std::string& path) {
     return opening;
 }
 
-InputStream openInput(const std::string& path) {
+InputStream openInput(const std::string& path, int& openError) {
     InputOpening opening = openInputQuietly(path);
     if (isRefused(opening.kind))
         log("Could not read \"" + path + "\": it is " + kindWords(opening.kind) + ", not a regular file", 1);
+    const bool nothingThere = opening.error == ENOENT || opening.error == ENOTDIR;
+    openError = opening.kind == InputKind::Unopened && !nothingThere ? opening.error : 0;
     return std::move(opening.file);
+}
+
+InputStream openInput(const std::string& path) {
+    int ignored = 0;
+    return openInput(path, ignored);
 }
 
 int readEndError(FILE* stream) {

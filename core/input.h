@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,7 +25,9 @@ enum class InputKind {
     OtherSpecial,
 };
 
-// The words that name a refused kind in messages ("a FIFO", ...).
+// The kind of a file of this mode (st_mode).
+InputKind kindOfMode(mode_t mode);
+// The words that name a kind in messages ("a FIFO", "a folder", ...).
 const char* kindWords(InputKind kind);
 // A FIFO, a device, a socket or another special file.
 bool isRefused(InputKind kind);
@@ -38,13 +42,18 @@ struct InputOpening {
 // Opens path for reading without waiting on it: a FIFO, a device or a socket
 // is never read, since it could block the program or never end, and a
 // regular file stays non-blocking, so that a read that would wait ends it
-// instead. Logs nothing.
+// instead. A socket, which no open can read, is told by its kind as the
+// others are. Logs nothing.
 InputOpening openInputQuietly(const std::string& path);
 
 // The same for the programs: yields the stream of a regular file, or null for
 // a file that cannot be read. A missing file and a directory are silent;
 // anything else that is not a regular file is refused with one WARNING line.
 InputStream openInput(const std::string& path);
+// The same, giving in openError the errno of an open that failed although
+// something may stand at path (such as EACCES); 0 when it opened, when
+// nothing is there (ENOENT, ENOTDIR) and when it was refused for its kind.
+InputStream openInput(const std::string& path, int& openError);
 
 // The error of the read that has just reached the stream's end: errno when
 // that end was a failed read (a file that would wait for more input, or an

@@ -69,9 +69,11 @@ int readMapText(FILE* file, const std::function<void(int x, int y, int id)>& cel
     return readEndError(file);
 }
 
-void loadMap(Map* map) {
-    InputStream stream = openInput(MAP_PATH);
-    if (stream == nullptr) return;
+int loadMap(Map* map) {
+    int openError = 0;
+    InputStream stream = openInput(MAP_PATH, openError);
+    if (stream == nullptr) return openError;
     int error = readMapText(stream.get(), [map](int x, int y, int id) { map->setNode(x, y, Node::getNodeById(id)); });
     warnIfCutShort(error, MAP_PATH);
+    return 0;
 }

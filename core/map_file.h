@@ -5,12 +5,12 @@
 #include <string>
 
 #include "file_error.h"
+#include "world_files.h"
 
 class Map;
 
-// world/map's text form: 50 lines, one per column x, each of 50 node ids in
-// decimal (rows y from the top), every id followed by a space.
-const char* const MAP_PATH = "world/map";
+// world/map's text form (MAP_PATH): 50 lines, one per column x, each of 50
+// node ids in decimal (rows y from the top), every id followed by a space.
 
 // Writes the map in that form. The error names path.
 FileError writeMapText(FILE* file, const Map& map, const std::string& path);
@@ -25,4 +25,7 @@ int readMapText(FILE* file, const std::function<void(int x, int y, int id)>& cel
 // Reads world/map into the map, resolving each id through the registry.
 // A missing file reads as empty; cells without a token keep what they held.
 // A file that is no regular file, or whose reading fails, gets one WARNING.
-void loadMap(Map* map);
+// Returns the errno of an open that failed though a file may be there (it
+// cannot be read: EACCES, say), which a caller that must not show an empty
+// world for it reports; 0 otherwise.
+int loadMap(Map* map);

@@ -18,15 +18,52 @@ const size_t LONGEST_BASE = 200;
 
 std::string temporaryPrefix(const std::string& name) { return "." + name.substr(0, LONGEST_BASE) + TEMPORARY_MARK; }
 
-// Gives a new file the permission bits and the group of the file it replaces;
-// 0, or the errno of the call that failed. A group the user may not give is
-// no error: the file keeps the user's own. Set-id and sticky bits are never
+// Gives a new file the owner, the group and the permission bits of the file
+// it replaces; 0, or the errno of the call that failed. An owner or a group
+// the user may not give is no error: the file keeps the user's own (root
+// gives the old owner back, so that a run as root in a player's folder
+// leaves the player's files the player's). Set-id and sticky bits are never
 // taken: a data file has no use for them, and a set-group-id bit on a file
 // that could not take the group would hand its program another group.
 int takeModeOf(int fd, const struct stat& replaced) {
-    if (fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM) return errno;
+    const uid_t keep = static_cast<uid_t>(-1);
+    const uid_t owner = replaced.st_uid == geteuid() ? keep : replaced.st_uid;
+    if (fchown(fd, owner, replaced.st_gid) != 0) {
+        if (errno != EPERM) return errno;
+        if (owner != keep && fchown(fd, keep, replaced.st_gid) != 0 && errno != EPERM) return errno;
+    }
     if (fchmod(fd, replaced.st_mode & 0777) != 0) return errno;
     return 0;
+}
+
+// Copies the regular file `name` of the folder to the new name `copy`, with
+// its mode, and makes the copy durable; 0, or the errno of the call that
+// failed (EPERM for a file that is no regular file). A failed copy leaves no
+// name behind.
+int copyAside(int folder, const std::string& name, const std::string& copy) {
+    const int from = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) return errno == ELOOP ? EPERM : errno;
+    struct stat status;
+    int error = fstat(from, &status) != 0 ? errno : S_ISREG(status.st_mode) ? 0 : EPERM;
+    const int to = error != 0 ? -1 : openat(folder, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (error == 0 && to < 0) error = errno;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0) error = lastErrno();
+        if (got <= 0) break;
+        for (ssize_t done = 0; done < got && error == 0;) {
+            const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0) error = lastErrno();
+            done += put > 0 ? put : 0;
+        }
+    }
+    if (error == 0) error = takeModeOf(to, status);
+    if (error == 0 && fsync(to) != 0) error = errno;
+    if (to >= 0 && close(to) != 0 && error == 0) error = lastErrno();
+    close(from);
+    if (error != 0 && to >= 0) unlinkat(folder, copy.c_str(), 0);
+    return error;
 }
 
 // How a file system says that it cannot make unnamed files: a kernel without
@@ -213,6 +250,13 @@ CommitError SafeFolder::commit(std::initializer_list<PendingFile*> files) {
         if (!takesBack) continue;
         std::string candidate = temporaryName(temporaryPrefix(file->finalName));
         if (linkat(folder, file->finalName.c_str(), folder, candidate.c_str(), 0) == 0) {
+            second.back() = candidate;
+        } else if (errno == EPERM) {
+            // The system lets only the owner link a file (fs.protected_hardlinks),
+            // where the rename alone is allowed, as for a second user of a
+            // shared world/: a copy keeps the old file instead.
+            failure = {copyAside(folder, file->finalName, candidate), file->shown};
+            if (failure) break;
             second.back() = candidate;
         } else if (errno != ENOENT) {
             failure = lastError(file->shown);

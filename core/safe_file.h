@@ -13,10 +13,12 @@
 //             copy of its descriptor keeps the file, and its lock, open.
 //   committed under the folder's lock: an unnamed file gets its temporary
 //             name (through /proc/self/fd), each file it replaces a second
-//             name of the same form, then the files are renamed to their
-//             final names in order and the folder is synced. The replaced
-//             files' second names are removed once all are in place; when a
-//             rename fails, those before it are taken back through them.
+//             name of the same form (a hard link, or a durable copy where
+//             the system lets only its owner link it), then the files are
+//             renamed to their final names in order and the folder is
+//             synced. The replaced files' second names are removed once
+//             all are in place; when a rename fails, those before it are
+//             taken back through them.
 //   discarded a file not committed: its PendingFile closes it and removes its
 //             temporary name when it goes.
 // A killed run leaves at most temporary names and second names, unlocked once
@@ -109,7 +111,8 @@ public:
     FileError open(const std::string& path, const std::string& shownAs, bool lockOptional = false,
                    FolderAbilities abilities = {});
     // Starts a file that is to replace NAME, with the permission bits and
-    // (where the user may set it) the group of the regular file it replaces.
+    // (where the user may set them) the owner and the group of the regular
+    // file it replaces.
     // Fails when it cannot be made, when what stands at that name cannot be
     // looked at, or when it is a folder.
     FileError begin(const std::string& name, PendingFile& file);

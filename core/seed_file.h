@@ -4,10 +4,10 @@
 #include <string>
 
 #include "file_error.h"
+#include "world_files.h"
 
-// world/seed's form: the seed that made world/map, a signed 32-bit decimal
-// number ("%d") and nothing else, no line end.
-const char* const SEED_PATH = "world/seed";
+// world/seed's form (SEED_PATH): the seed that made world/map, a signed
+// 32-bit decimal number ("%d") and nothing else, no line end.
 
 // Writes the seed in that form. The error names path.
 FileError writeSeedText(FILE* file, int seed, const std::string& path);

@@ -1,6 +1,5 @@
 #include "list_check.h"
 
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +19,14 @@ const char* const LIST_PATH = MOD_LIST_PATH;
 
 // What an open that did not give a regular file means to the programs.
 std::string notAFile(const std::string& path, const InputOpening& opening) {
-    if (opening.kind == InputKind::Directory) return "is a directory";
+    if (opening.kind == InputKind::Directory) return std::string("is ") + kindWords(opening.kind);
     if (isRefused(opening.kind))
         return std::string("is ") + kindWords(opening.kind) + ", which the programs refuse to read";
     struct stat status;
     if (opening.error == ENOENT && lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-        char target[PATH_MAX];
-        ssize_t length = readlink(path.c_str(), target, sizeof target);
-        return "is a link to " + quoted(std::string_view(target, length > 0 ? length : 0)) + ", which does not exist";
+        std::string target;
+        (void)readLinkText(path, target);
+        return "is a link to " + quoted(target) + ", which does not exist";
     }
     if (opening.error == ENOENT) return "does not exist";
     // A loop and a chain that is only longer than the system follows fail alike.

@@ -19,6 +19,7 @@
 #include "safe_file.h"
 #include "seed_file.h"
 #include "standard_streams.h"
+#include "world_files.h"
 
 namespace {
 
@@ -94,11 +95,18 @@ int main(int argc, char** argv) {
     log("Loading Map");
     Map world;
     std::string seed;
+    int mapError = 0;
     {
         // The pair that a server puts in place under the same lock.
-        FolderReadLock pair("world");
-        loadMap(&world);
+        FolderReadLock pair(WORLD_FOLDER);
+        mapError = loadMap(&world);
         seed = readSeed();
+    }
+    // A map that is there but cannot be read would be drawn as an empty,
+    // black world, as if that were the world.
+    if (mapError != 0) {
+        log("Could not read \"" + std::string(MAP_PATH) + "\": " + strerror(mapError), 2);
+        return 1;
     }
     log("Saving Picture");
     const Frame frame(world, options.scale);

@@ -4,19 +4,8 @@
 
 #include <cerrno>
 
+#include "input.h"
 #include "links.h"
-
-namespace {
-
-const char* kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "a special file";
-}
-
-}  // namespace
 
 OutputPlace placeOf(const std::string& output) {
     OutputPlace place;
@@ -44,11 +33,16 @@ OutputPlace placeOf(const std::string& output) {
             else
                 place.error = chain.error;
             return place;
+        case LinkChain::End::Guarded:
+            place.refusal = chain.target == output
+                                ? "is " + guardedLinkWords(chain.folder)
+                                : "goes through \"" + chain.target + "\", " + guardedLinkWords(chain.folder);
+            return place;
         case LinkChain::End::Name: break;
     }
     struct stat status;
     if (lstat(chain.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        place.refusal = through + kindOf(status.st_mode) + notAPicture;
+        place.refusal = through + kindWords(kindOfMode(status.st_mode)) + notAPicture;
         return place;
     }
     size_t slash = chain.target.rfind('/');

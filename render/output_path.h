@@ -5,7 +5,9 @@
 // Where a picture given the path OUTPUT goes. Only a picture file is ever
 // replaced: a regular file, a name that does not exist yet, or a link (a
 // chain of them) to one of these; then the picture replaces the file that
-// the link names, beside it, and the link stays. Anything else is refused.
+// the link names, beside it, and the link stays. A link that the system's
+// guard for shared folders would stop is not followed (links.h). Anything
+// else is refused.
 struct OutputPlace {
     std::string folder;   // where the file goes ("." for the current folder)
     std::string name;     // its name there

@@ -11,16 +11,17 @@
 #include "save.h"
 #include "seed_file.h"
 #include "standard_streams.h"
+#include "world_files.h"
 
 namespace {
 
 // The seed goes into a pending file of world/, complete and durable before
 // the first draw; it is put in place beside the map, or dropped with it.
 bool writeSeed(SafeFolder& world, PendingFile& seed, int value) {
-    FileError error = world.open("world", "world");
-    if (!error) error = world.begin("seed", seed);
+    FileError error = world.open(WORLD_FOLDER, WORLD_FOLDER);
+    if (!error) error = world.begin(SEED_NAME, seed);
     if (error) {
-        log("Could not open \"world/seed\" for writing: " + error.reason(), 2);
+        log("Could not open \"" + std::string(SEED_PATH) + "\" for writing: " + error.reason(), 2);
         return false;
     }
     error = writeSeedText(seed.stream(), value, seed.path());

@@ -6,6 +6,7 @@
 #include "map.h"
 #include "map_file.h"
 #include "safe_file.h"
+#include "world_files.h"
 
 namespace {
 
@@ -17,9 +18,10 @@ bool fail(const FileError& error) {
 // The new files are in place but the folder that names them may not
 // survive a crash.
 bool failDurable(const FileError& error, bool withSeed) {
-    std::string files = withSeed ? "\"world/map\" and \"world/seed\"" : "\"world/map\"";
-    log("Could not make " + files + " durable: the folder \"world\" could not be flushed: " + error.reason() +
-            "; the new world is in place, but a crash may lose it",
+    std::string files =
+        "\"" + std::string(MAP_PATH) + "\"" + (withSeed ? " and \"" + std::string(SEED_PATH) + "\"" : "");
+    log("Could not make " + files + " durable: the folder \"" + WORLD_FOLDER +
+            "\" could not be flushed: " + error.reason() + "; the new world is in place, but a crash may lose it",
         2);
     return false;
 }
@@ -41,7 +43,7 @@ bool failParted(const CommitError& error) {
 
 bool save(Map* map, SafeFolder& world, PendingFile* seed) {
     PendingFile file;
-    FileError error = world.begin("map", file);
+    FileError error = world.begin(MAP_NAME, file);
     if (!error) error = writeMapText(file.stream(), *map, file.path());
     if (!error) error = SafeFolder::finish(file);
     if (error) {
@@ -58,6 +60,6 @@ bool save(Map* map, SafeFolder& world, PendingFile* seed) {
 
 bool save(Map* map) {
     SafeFolder world;
-    if (FileError error = world.open("world", "world")) return fail({error.error, MAP_PATH});
+    if (FileError error = world.open(WORLD_FOLDER, WORLD_FOLDER)) return fail({error.error, MAP_PATH});
     return save(map, world);
 }

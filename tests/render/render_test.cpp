@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,12 @@ PngFile decoded(const std::string& bytes) {
     std::string why;
     EXPECT_TRUE(decodePng(bytes, png, why)) << why;
     return png;
+}
+
+// A socket bound at path, which stays after its maker has gone.
+void makeSocket(const std::string& path) {
+    const std::string bind = "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])";
+    ASSERT_EQ(run({"python3", "-c", bind, path}, "/").exitCode, 0) << path;
 }
 
 const Image BLACK = expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750);
@@ -167,7 +174,7 @@ TEST(Render, PngcheckFindsNoFaultInThePictures) {
 
 TEST(Render, OptionsAndWrongInvocations) {
     Scratch scratch;
-    writePatternWorld(scratch);
+    auto cells = writePatternWorld(scratch);
     Outcome help = run({RENDER, "--help"}, scratch.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind("Usage: render [--scale N] [OUTPUT.png | -]\n", 0), 0u) << help.output;
@@ -215,14 +222,41 @@ TEST(Render, OptionsAndWrongInvocations) {
         EXPECT_NE(first.find(c.says), std::string::npos) << outcome.output;
         EXPECT_NE(outcome.output.find("Usage: render"), std::string::npos) << c.says;
     }
-    // Nothing was written by any of them; "--" lets a name start with "-".
+    // Nothing was written by any of them. After "--" every argument is the
+    // output, whatever it looks like.
     EXPECT_EQ(scratch.listing("."), "game\nmods\nworld\n");
-    EXPECT_EQ(run({RENDER, "--", "-odd.png"}, scratch.path()).exitCode, 0);
-    EXPECT_TRUE(scratch.exists("-odd.png"));
+    for (const char* name : {"-odd.png", "--help", "--version", "--scale", "--scale=2", "--"}) {
+        Outcome outcome = run({RENDER, "--", name}, scratch.path());
+        EXPECT_EQ(outcome.exitCode, 0) << name;
+        EXPECT_EQ(outcome.output, FIVE_LINES) << name;
+        EXPECT_TRUE(scratch.exists(name)) << name;
+        EXPECT_EQ(difference(decoded(scratch.read(name)).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "")
+            << name;
+        unlink(scratch.at(name).c_str());
+    }
     // The longest name a file may have leaves no room for a full temporary name beside it.
     const std::string longest(255, 'n');
     EXPECT_EQ(run({RENDER, longest}, scratch.path()).exitCode, 0);
-    EXPECT_EQ(scratch.listing("."), "-odd.png\ngame\nmods\n" + longest + "\nworld\n");
+    EXPECT_EQ(scratch.listing("."), "game\nmods\n" + longest + "\nworld\n");
+}
+
+// A picture named directly in the root folder goes there, as anywhere else.
+// Only root may write there; another user meets the system's refusal.
+TEST(Render, APictureDirectlyInTheRootFolder) {
+    Scratch scratch;
+    auto cells = writePatternWorld(scratch);
+    const std::string picture = "/fernwickvale-render-test-" + std::to_string(getpid()) + ".png";
+    Outcome outcome = run({RENDER, picture}, scratch.path());
+    if (geteuid() == 0) {
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+        EXPECT_EQ(difference(decoded(readFile(picture)).image, expectedPicture(cells, TEST_COLOURS, 750, 750)), "");
+        EXPECT_EQ(unlink(picture.c_str()), 0);
+    } else {
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.output, FIVE_LINES + error("Could not write \"" + picture + "\": Permission denied"));
+    }
+    EXPECT_EQ(scratch.listing("."), "game\nmods\nworld\n");
+    EXPECT_EQ(scratch.listing("world"), "map\n");
 }
 
 // A picture file is replaced: one at the path, or the one that a link (or a
@@ -230,6 +264,11 @@ TEST(Render, OptionsAndWrongInvocations) {
 // Nothing but the picture is left beside it, and other names of the file
 // it replaces keep the old one.
 TEST(Render, ReplacesThePictureFileAtThePathOrTheOneALinkNames) {
+    // The longest chain that is followed: world/map.png, then hop1 to hop39.
+    std::vector<std::pair<std::string, std::string>> longest = {{"world/map.png", "hop1"}};
+    for (int i = 1; i < 40; ++i)
+        longest.push_back(
+            {"world/hop" + std::to_string(i), i < 39 ? "hop" + std::to_string(i + 1) : "../elsewhere.png"});
     struct Case {
         const char* title;
         std::vector<std::pair<std::string, std::string>> links;  // name -> target, made in this order
@@ -238,6 +277,7 @@ TEST(Render, ReplacesThePictureFileAtThePathOrTheOneALinkNames) {
     } cases[] = {
         {"a link to a file elsewhere", {{"world/map.png", "../elsewhere.png"}}, "elsewhere.png", false},
         {"a chain of links", {{"world/map.png", "hop"}, {"world/hop", "../elsewhere.png"}}, "elsewhere.png", false},
+        {"a chain of 40 links", longest, "elsewhere.png", false},
         {"a dangling link", {{"world/map.png", "../nowhere.png"}}, "nowhere.png", false},
         {"a hard link to a file elsewhere", {}, "world/map.png", true},
     };
@@ -269,8 +309,11 @@ TEST(Render, ReplacesThePictureFileAtThePathOrTheOneALinkNames) {
         EXPECT_EQ(scratch.listing("."), std::string("elsewhere.png\ngame\nmods\n") +
                                             (c.picture == "nowhere.png" ? "nowhere.png\n" : "") + "world\n")
             << c.title;
-        EXPECT_EQ(scratch.listing("world"), std::string(c.links.size() > 1 ? "hop\n" : "") + "map\nmap.png\n")
-            << c.title;
+        std::set<std::string> inWorld = {"map", "map.png"};
+        for (const auto& link : c.links) inWorld.insert(link.first.substr(6));
+        std::string expected;
+        for (const std::string& name : inWorld) expected += name + "\n";
+        EXPECT_EQ(scratch.listing("world"), expected) << c.title;
     }
 }
 
@@ -285,13 +328,14 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
     const std::string null = root ? "null" : "/dev/null", full = root ? "full" : "/dev/full";
     struct Case {
         std::string output;
-        // "fifo", "socket", "folder", "device:MINOR", "link:TARGET", "chain:60", "loop", the same two for
-        // the folder the output is in ("folder chain:60", "folder loop"), or ""
+        // "fifo", "socket", "folder", "file" (a file named file), "device:MINOR", "link:TARGET", "link to
+        // fifo", "chain:N", "loop", a chain or a loop for the folder the output is in ("folder chain:60",
+        // "folder loop"), or ""
         std::string setup;
         std::string says;
     } cases[] = {
-        {null, root ? "device:3" : "", "it is a device, not a picture file"},
-        {full, root ? "device:7" : "", "it is a device, not a picture file"},
+        {null, root ? "device:3" : "", "it is a character device, not a picture file"},
+        {full, root ? "device:7" : "", "it is a character device, not a picture file"},
         {".", "", "it is a folder, not a picture file"},
         {"world/", "", "it is a folder, not a picture file"},
         {"missing/", "", "it names a folder, not a picture file"},
@@ -299,9 +343,14 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         {"out.png", "socket", "it is a socket, not a picture file"},
         {"out.png", "folder", "it is a folder, not a picture file"},
         {"out.png", "link:world", "it is a link to a folder, not a picture file"},
-        {"out.png", "link:" + null, "it is a link to a device, not a picture file"},
+        {"out.png", "link:" + null, "it is a link to a character device, not a picture file"},
+        {"out.png", "link to fifo", "it is a link to a FIFO, not a picture file"},
         {"out.png", "loop", "it is a loop of links that never reaches a file"},
         {"out.png", "chain:60", "it is a chain of 60 links, more than the 40 that are followed"},
+        {"out.png", "chain:41", "it is a chain of 41 links, more than the 40 that are followed"},
+        // A file where a folder is looked up: the system's reason.
+        {"file/out.png", "file", "Not a directory"},
+        {"file/", "file", "Not a directory"},
         {"far/out.png", "folder loop", "it is a loop of links that never reaches a file"},
         {"far/out.png", "folder chain:60", "it is a chain of 61 links, more than the 40 that are followed"},
     };
@@ -312,10 +361,7 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         if (c.setup == "fifo") {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         } else if (c.setup == "socket") {
-            ASSERT_EQ(
-                run({"python3", "-c", "import socket; socket.socket(socket.AF_UNIX).bind('out.png')"}, scratch.path())
-                    .exitCode,
-                0);
+            makeSocket(path);
         } else if (c.setup == "folder") {
             scratch.makeDirectory(c.output);
         } else if (c.setup.rfind("device:", 0) == 0) {
@@ -329,9 +375,15 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         } else if (c.setup == "loop") {
             ASSERT_EQ(symlink("back.png", path.c_str()), 0);
             ASSERT_EQ(symlink("out.png", scratch.at("back.png").c_str()), 0);
-        } else if (c.setup == "chain:60") {
+        } else if (c.setup == "file") {
+            scratch.write("file", "keep");
+        } else if (c.setup == "link to fifo") {
+            ASSERT_EQ(mkfifo(scratch.at("pipe").c_str(), 0644), 0);
+            ASSERT_EQ(symlink("pipe", path.c_str()), 0);
+        } else if (c.setup.rfind("chain:", 0) == 0) {
+            const int links = std::stoi(c.setup.substr(6));
             ASSERT_EQ(symlink("link1", path.c_str()), 0);
-            for (int i = 1; i < 60; ++i)
+            for (int i = 1; i < links; ++i)
                 ASSERT_EQ(
                     symlink(("link" + std::to_string(i + 1)).c_str(), scratch.at("link" + std::to_string(i)).c_str()),
                     0);
@@ -359,6 +411,89 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
             ASSERT_EQ(lstat(path.c_str(), &after), 0) << c.output;
             EXPECT_TRUE(after.st_ino == before.st_ino && after.st_mode == before.st_mode) << c.output << " " << c.setup;
         }
+    }
+}
+
+// A link is followed where the system's guard for links in shared folders
+// (fs.protected_symlinks=1) would follow it, whatever this machine's own
+// setting: in a sticky folder that everyone may write, another user's link
+// is not, so that no one can plant a link where root puts a picture and have
+// root replace a file of their choosing. Setting up another user's links
+// needs root.
+TEST(Render, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "links of another user need root to set up";
+    const uid_t root = 0, nobody = 65534;
+    const std::string guard =
+        ", a sticky folder that everyone may write, where a link is followed only for its "
+        "owner or the folder's";
+    struct Case {
+        const char* title;
+        mode_t folderMode;
+        uid_t folderOwner;
+        // name in shared/ -> target, owner; made in this order
+        std::vector<std::tuple<std::string, std::string, uid_t>> links;
+        std::string output;
+        std::string says;  // "" when the link is followed and the picture replaces victim
+    } cases[] = {
+        {"another user's link",
+         01777,
+         root,
+         {{"out.png", "../victim", nobody}},
+         "shared/out.png",
+         "it is a link of another user in \"shared\"" + guard},
+        {"another user's link on the way",
+         01777,
+         root,
+         {{"up", "..", nobody}},
+         "shared/up/victim",
+         "it goes through \"shared/up\", a link of another user in \"shared\"" + guard},
+        {"another user's link later in the chain",
+         01777,
+         root,
+         {{"out.png", "hop", root}, {"hop", "../victim", nobody}},
+         "shared/out.png",
+         "it goes through \"shared/hop\", a link of another user in \"shared\"" + guard},
+        {"the caller's own link", 01777, root, {{"out.png", "../victim", root}}, "shared/out.png", ""},
+        {"the folder's owner's link", 01777, nobody, {{"out.png", "../victim", nobody}}, "shared/out.png", ""},
+        {"another user's link where the folder is not sticky",
+         0777,
+         root,
+         {{"out.png", "../victim", nobody}},
+         "shared/out.png",
+         ""},
+        {"another user's link where not everyone may write",
+         01775,
+         root,
+         {{"out.png", "../victim", nobody}},
+         "shared/out.png",
+         ""},
+    };
+    for (const Case& c : cases) {
+        Scratch scratch;
+        auto cells = writePatternWorld(scratch);
+        scratch.write("victim", "keep");
+        ASSERT_EQ(chmod(scratch.at("victim").c_str(), 0600), 0);
+        scratch.makeDirectory("shared");
+        ASSERT_EQ(chown(scratch.at("shared").c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(chmod(scratch.at("shared").c_str(), c.folderMode), 0);
+        for (const auto& [name, target, owner] : c.links) {
+            const std::string link = scratch.at("shared/" + name);
+            ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+            ASSERT_EQ(lchown(link.c_str(), owner, owner), 0);
+        }
+        const std::string before = scratch.listing(".") + scratch.listing("shared");
+        Outcome outcome = run({RENDER, c.output}, scratch.path());
+        if (c.says.empty()) {
+            EXPECT_EQ(outcome.exitCode, 0) << c.title << "\n" << outcome.output;
+            EXPECT_EQ(difference(decoded(scratch.read("victim")).image, expectedPicture(cells, TEST_COLOURS, 750, 750)),
+                      "")
+                << c.title;
+        } else {
+            EXPECT_EQ(outcome.exitCode, 1) << c.title;
+            EXPECT_EQ(outcome.output, FIVE_LINES + error("Could not write \"" + c.output + "\": " + c.says)) << c.title;
+            EXPECT_EQ(scratch.read("victim"), "keep") << c.title;
+        }
+        EXPECT_EQ(scratch.listing(".") + scratch.listing("shared"), before) << c.title;
     }
 }
 
@@ -617,27 +752,31 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
 }
 
 // Odd files are refused with one warning and read as missing, never waited
-// on; the picture of an unreadable map is the window's black.
-TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
+// on; the picture of a map refused so is the window's black.
+TEST(RenderFaults, FifosDevicesAndSocketsAreRefusedWithoutWaiting) {
     struct Case {
         const char* path;
-        const char* device;  // a link to it, or a FIFO when null
+        const char* setup;  // "fifo", "socket", or a device that a link there names
         const char* kind;
         bool black;  // the world shows nothing of the test mod
     } cases[] = {
-        {"world/map", nullptr, "a FIFO", true},   {"world/map", "/dev/zero", "a character device", true},
-        {"mods/t", nullptr, "a FIFO", true},      {"game/mods", "/dev/zero", "a character device", true},
-        {"world/seed", nullptr, "a FIFO", false},
+        {"world/map", "fifo", "a FIFO", true},     {"world/map", "/dev/zero", "a character device", true},
+        {"world/map", "socket", "a socket", true}, {"mods/t", "fifo", "a FIFO", true},
+        {"mods/t", "socket", "a socket", true},    {"game/mods", "/dev/zero", "a character device", true},
+        {"world/seed", "fifo", "a FIFO", false},   {"world/seed", "socket", "a socket", false},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         auto cells = writePatternWorld(scratch);
         const std::string path = scratch.at(c.path);
         unlink(path.c_str());
-        if (c.device != nullptr)
-            ASSERT_EQ(symlink(c.device, path.c_str()), 0);
-        else
+        if (std::string(c.setup) == "fifo") {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        } else if (std::string(c.setup) == "socket") {
+            makeSocket(path);
+        } else {
+            ASSERT_EQ(symlink(c.setup, path.c_str()), 0);
+        }
         Outcome outcome = run({RENDER}, scratch.path());
         EXPECT_EQ(outcome.exitCode, 0) << c.path;
         const std::string refusal =
@@ -654,6 +793,28 @@ TEST(RenderFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
             << c.path;
         EXPECT_TRUE(png.texts.empty()) << c.path;
     }
+}
+
+// A map that is there but cannot be read is no empty world: render says so,
+// exits 1 and draws nothing, where a missing map is drawn black.
+TEST(RenderFaults, AMapThatCannotBeReadIsAFailureNotABlackPicture) {
+    std::string reason;
+    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
+    Scratch scratch;
+    writePatternWorld(scratch);
+    scratch.write("world/map.png", "the previous picture");
+    // The map as render opens it, from the game folder.
+    Outcome outcome = run({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-P", "world/map", "-e",
+                           "inject=openat:error=EACCES", RENDER},
+                          scratch.path(), {UNDER_STRACE});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.output, STARTED + line("Loading Map") + error("Could not read \"world/map\": Permission denied"));
+    EXPECT_EQ(scratch.read("world/map.png"), "the previous picture");
+    EXPECT_EQ(scratch.listing("world"), "map\nmap.png\n");
+
+    unlink(scratch.at("world/map").c_str());
+    EXPECT_EQ(run({RENDER}, scratch.path()).exitCode, 0);
+    EXPECT_EQ(difference(decoded(scratch.read("world/map.png")).image, BLACK), "");
 }
 
 // The README's picture is a real capture of the window (tools/screenshot);

@@ -236,11 +236,12 @@ bool isFolder(const SystemCall& call) {
 }
 
 // The errors each call is made to fail with: EINVAL is how a file system
-// says it cannot flush a folder, EPERM how a group is refused.
+// says it cannot flush a folder, EPERM how a group is refused and how the
+// system refuses to link a file to any but its owner.
 std::vector<std::string> errorsFor(const SystemCall& call) {
     if (call.name == "fsync") return {"EIO", "EINVAL"};
     if (call.name == "write") return {"EIO", "ENOSPC"};
-    if (call.name == "fchown") return {"EIO", "EPERM"};
+    if (call.name == "fchown" || call.name == "linkat") return {"EIO", "EPERM"};
     return {"EIO"};
 }
 
@@ -301,30 +302,59 @@ bool saysWhatHappened(const std::string& line, bool oldWorldKept, const std::str
 
 // Calls whose failure is no failure of the save: removing names that are no
 // longer wanted (the dead run's, the replaced files' second names), reading
-// the folder's listing to find them, unlocking, closing, logging.
+// the folder's listing to find them and looking at what it lists (a live
+// run's file, this run's own among them, stays locked), unlocking, closing,
+// logging.
 bool onlyTidies(const SystemCall& call, const std::vector<std::string>& names) {
     static const std::set<std::string> listing = {"dup", "lseek", "getdents64", "fcntl", "newfstatat"};
     if (call.line.find(DEAD_RUNS_NAME) != std::string::npos) return true;
     if (call.name == "unlinkat" || call.name == "close") return true;
-    if (call.name == "flock") return call.line.find("LOCK_UN") != std::string::npos;
+    if (call.name == "flock")
+        return call.line.find("LOCK_UN") != std::string::npos || call.line.find("LOCK_NB") != std::string::npos;
     if (call.name == "write") return descriptorPath(call).find("/world/") == std::string::npos;
+    if (call.name == "openat" && call.line.find("O_NOFOLLOW") != std::string::npos) return true;
     return isFolder(call) && listing.count(call.name) != 0 && (names.empty() || names[0].empty());
 }
 
-// What a failure of some calls must give, whatever else the save does.
-enum class Expected { Either, OldWorldAndError, NewWorldAndError, NewWorld };
+// Calls whose failure the save can do without: the look for /proc (without
+// it, files get temporary names from the start), the process's own ids, and
+// the stream library's look at a descriptor to size its buffer.
+bool notNeeded(const SystemCall& call) {
+    if (call.name == "access" || call.name == "geteuid" || call.name == "getpid") return true;
+    return call.name == "newfstatat" && call.line.find("AT_EMPTY_PATH") != std::string::npos;
+}
+
+// Calls that make the new files before any name changes: opening world/,
+// making a file (unnamed or under a temporary name), opening its stream and
+// writing it. Without any of them there is no new world.
+bool makesTheFiles(const SystemCall& call, const std::string& file) {
+    if (call.name == "openat")
+        return call.line.find("\"world\", O_RDONLY") != std::string::npos ||
+               call.line.find("O_TMPFILE") != std::string::npos || call.line.find("O_CREAT") != std::string::npos;
+    return !file.empty() &&
+           (call.name == "write" || (call.name == "fcntl" && call.line.find("F_GETFL") != std::string::npos));
+}
+
+// What a failure of a call must give, whatever else the save does; a call
+// that none of the rules knows is a fault of the test, to be told what its
+// failure must give.
+enum class Expected { Unknown, OldWorldAndError, NewWorldAndError, NewWorld };
 
 // beforeRenames: the call comes before the map's rename; file: the world
 // file it concerns.
 Expected expectedAfter(const SystemCall& call, const std::string& error, bool beforeRenames, const std::string& file) {
+    const std::vector<std::string> names = quotedIn(call.line);
     // A group the user may not give is no failure: the file keeps the user's.
     if (call.name == "fchown" && error == "EPERM") return Expected::NewWorld;
+    // A replaced file that the system lets only its owner link is kept by a
+    // copy instead of a second name.
+    if (call.name == "linkat" && error == "EPERM" && !names.empty() && (names[0] == "map" || names[0] == "seed"))
+        return Expected::NewWorld;
     // A file's stream closed (where a file system may report a lost write)
     // or its descriptor kept for naming it, a name given (the new file's
     // temporary one or the replaced file's second one): the save cannot go on.
     if (beforeRenames && !file.empty() && (call.name == "close" || call.name == "dup" || call.name == "linkat"))
         return Expected::OldWorldAndError;
-    const std::vector<std::string> names = quotedIn(call.line);
     bool looksAtAWorldFile =
         call.name == "newfstatat" && isFolder(call) && !names.empty() && (names[0] == "map" || names[0] == "seed");
     // A file that may not be on the disk, a lock not held, a name not given,
@@ -339,8 +369,9 @@ Expected expectedAfter(const SystemCall& call, const std::string& error, bool be
     // The new names are in place; whether they last a crash is not known,
     // unless the file system cannot flush a folder at all.
     if (call.name == "fsync") return error == "EINVAL" ? Expected::NewWorld : Expected::NewWorldAndError;
-    if (onlyTidies(call, names)) return Expected::NewWorld;
-    return Expected::Either;
+    if (onlyTidies(call, names) || notNeeded(call)) return Expected::NewWorld;
+    if (makesTheFiles(call, file)) return Expected::OldWorldAndError;
+    return Expected::Unknown;
 }
 
 std::string describe(const SystemCall& call, const std::string& action) {
@@ -431,9 +462,10 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
             World world = folder.world();
             EXPECT_TRUE(world == OLD || isNew(world)) << title << ": a parted or partial world";
             Expected expected = expectedAfter(call, error, i < trace.mapRename, trace.concerns[i]);
+            ASSERT_NE(expected, Expected::Unknown) << title << ": a call of the save that the test does not know";
             if (expected == Expected::OldWorldAndError) {
                 EXPECT_EQ(world, OLD) << title;
-            } else if (expected != Expected::Either) {
+            } else {
                 EXPECT_TRUE(isNew(world)) << title;
             }
             // The new files take the old ones' modes and groups, whatever
@@ -445,8 +477,7 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
             }
             const std::vector<std::string> errors = errorLines(outcome.output);
             if (outcome.exitCode == 0) {
-                EXPECT_TRUE(expected == Expected::Either || expected == Expected::NewWorld)
-                    << title << ": reported as a success";
+                EXPECT_EQ(expected, Expected::NewWorld) << title << ": reported as a success";
                 EXPECT_TRUE(isNew(world)) << title << ": exit 0 without the new world";
                 EXPECT_TRUE(errors.empty()) << title << ": an ERROR line in a run that succeeded\n" << outcome.output;
             } else {
@@ -579,6 +610,52 @@ TEST_P(SaveFaults, WhenTheMapCannotBeTakenBackTheOldOneIsKeptWhereTheErrorSays) 
                                                kept + "\" until the next save"})
         << outcome.output;
     expectNextRunTidies(folder, "after the kept map");
+}
+
+// The system lets only the owner link a file (fs.protected_hardlinks), as
+// for a second user of a shared world/: the replaced files are kept by
+// copies instead of second names. The save succeeds and leaves nothing else
+// behind; when the seed's rename then fails, the copy takes the map back,
+// with its mode and group, so world/ holds the old world.
+TEST_P(SaveFaults, WhereTheSystemRefusesASecondNameACopyKeepsTheReplacedFile) {
+    Trace trace = cleanTrace(GetParam());
+    std::vector<int> secondNames;
+    int seedRename = 0;
+    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
+        const SystemCall& call = trace.calls[i];
+        const std::vector<std::string> names = quotedIn(call.line);
+        if (call.name == "linkat" && !names.empty() && (names[0] == "map" || names[0] == "seed"))
+            secondNames.push_back(call.occurrence);
+        if (call.name == "renameat" && call.line.find("\"seed\")") != std::string::npos) seedRename = call.occurrence;
+    }
+    ASSERT_EQ(secondNames.size(), 2u) << "the save no longer gives the replaced files second names";
+    ASSERT_GT(seedRename, 0);
+    const Fault refused = {"linkat",
+                           std::to_string(secondNames[0]) + ".." + std::to_string(secondNames[1]) + "+" +
+                               std::to_string(secondNames[1] - secondNames[0]),
+                           "error=EPERM"};
+    for (bool renameFails : {false, true}) {
+        const std::string title = renameFails ? "the seed's rename failed" : "the save succeeded";
+        Folder folder;
+        std::vector<Fault> faults = trace.mode;
+        faults.push_back(refused);
+        if (renameFails) faults.push_back({"renameat", std::to_string(seedRename), "error=EIO"});
+        Outcome outcome = runTraced({SERVER}, folder.scratch.path(), {}, faults).outcome;
+        EXPECT_EQ(outcome.exitCode, renameFails ? 1 : 0) << title << "\n" << outcome.output;
+        if (renameFails) {
+            EXPECT_EQ(folder.world(), OLD) << title;
+            EXPECT_EQ(errorLines(outcome.output), std::vector<std::string>{"Could not write \"world/seed\": "
+                                                                           "Input/output error"})
+                << title;
+        } else {
+            EXPECT_TRUE(isNew(folder.world())) << title;
+        }
+        EXPECT_EQ(folder.modes(), OLD_MODES) << title;
+        if (OLD_GROUP != getegid()) {
+            EXPECT_EQ(folder.groups(), "seed old group, map old group") << title;
+        }
+        EXPECT_EQ(folder.scratch.listing("world"), "map\nseed\n") << title;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SaveFaults, ::testing::Values(Mode::Unnamed, Mode::Named),

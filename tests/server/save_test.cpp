@@ -46,7 +46,7 @@ TEST(Save, WritesOneLinePerColumnOfSpaceEndedIds) {
     EXPECT_EQ(saved(map), expected);
 }
 
-TEST(Save, AllUnknownIsExactly5050BytesAndReplacesALongerFile) {
+TEST(Save, AnAllUnknownMapReplacesALongerFileWhole) {
     Node* unknown = Node::create("unknown", 0, 0, 0);
     Map map;
     for (int x = 0; x < 50; ++x)
@@ -55,9 +55,7 @@ TEST(Save, AllUnknownIsExactly5050BytesAndReplacesALongerFile) {
     for (int y = 0; y < 50; ++y) line += "0 ";
     std::string expected;
     for (int x = 0; x < 50; ++x) expected += line + "\n";
-    std::string text = saved(map);
-    EXPECT_EQ(text.size(), 5050u);
-    EXPECT_EQ(text, expected);
+    EXPECT_EQ(saved(map), expected);
 }
 
 // Where the file system makes no unnamed files, a pending file has a

@@ -54,6 +54,35 @@ int strayEntries(const Scratch& scratch) {
     return count;
 }
 
+const uid_t NOBODY = 65534;
+
+// The server as the user nobody in the scratch folder, which nobody must be
+// able to reach, on the real clock: the clock library's shared state, made
+// by the first process it is loaded into, would belong to root. The build
+// may sit where nobody cannot reach it (a clone in root's own home, which is
+// private), so nobody runs a copy of the server kept in the scratch folder.
+Outcome runServerAsNobody(const Scratch& scratch) {
+    const std::string server = scratch.at("server");
+    if (!scratch.exists("server")) {
+        std::error_code failed;
+        EXPECT_TRUE(std::filesystem::copy_file(SERVER, server, failed)) << failed.message();
+        EXPECT_EQ(chmod(server.c_str(), 0755), 0);
+    }
+    return run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "sh", "-c",
+                "umask 022; exec \"$0\"", server},
+               scratch.path());
+}
+
+// owner:group and the permission bits of a file, "none" when it is missing.
+std::string ownership(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return "none";
+    char text[64];
+    snprintf(text, sizeof text, "%u:%u %o", static_cast<unsigned>(status.st_uid), static_cast<unsigned>(status.st_gid),
+             static_cast<unsigned>(status.st_mode & 07777));
+    return text;
+}
+
 }  // namespace
 
 TEST(WorldFiles, AKillAtAnyMomentLeavesASeedThatNamesTheMapBesideIt) {
@@ -168,34 +197,45 @@ TEST(WorldFiles, ServersRunningAtOnceLeaveASeedAndAMapThatBelongTogether) {
     }
 }
 
+// What stands there is no file of the world: the new file takes the place
+// of the link (to a file or a folder alike) or the FIFO, with the mode of a
+// new file (a link's own 0777 is no mode of a file), and what a link names
+// is left as it was.
 TEST(WorldFiles, LinksAndFifosAtTheWorldFilesAreReplacedNotWrittenThrough) {
     const World expected = worldOf(FIXED_CLOCK);
     struct Case {
         const char* title;
         const char* path;
-        bool fifo;
+        const char* link;  // its target, or null for a FIFO
     } cases[] = {
-        {"a link at world/seed", "world/seed", false},
-        {"a link at world/map", "world/map", false},
-        {"a FIFO at world/seed", "world/seed", true},
-        {"a FIFO at world/map", "world/map", true},
+        {"a link at world/seed", "world/seed", "../outside"},
+        {"a link at world/map", "world/map", "../outside"},
+        {"a link to a folder at world/seed", "world/seed", "../elsewhere"},
+        {"a link to a folder at world/map", "world/map", "../elsewhere"},
+        {"a FIFO at world/seed", "world/seed", nullptr},
+        {"a FIFO at world/map", "world/map", nullptr},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         scratch.installBundle();
         scratch.write("outside", "keep");
-        if (c.fifo)
-            ASSERT_EQ(mkfifo(scratch.at(c.path).c_str(), 0644), 0);
+        scratch.makeDirectory("elsewhere");
+        if (c.link == nullptr)
+            ASSERT_EQ(mkfifo(scratch.at(c.path).c_str(), 0600), 0);
         else
-            ASSERT_EQ(symlink("../outside", scratch.at(c.path).c_str()), 0);
-        Outcome outcome = run({"timeout", "-s", "KILL", "60", SERVER}, scratch.path(), frozenClock());
-        EXPECT_EQ(outcome.exitCode, 0) << c.title;
+            ASSERT_EQ(symlink(c.link, scratch.at(c.path).c_str()), 0);
+        Outcome outcome =
+            run({"sh", "-c", "umask 022; exec timeout -s KILL 60 \"$0\"", SERVER}, scratch.path(), frozenClock());
+        EXPECT_EQ(outcome.exitCode, 0) << c.title << "\n" << outcome.output;
         EXPECT_EQ(scratch.read("outside"), "keep") << c.title;
+        EXPECT_EQ(scratch.listing("elsewhere"), "") << c.title;
         EXPECT_EQ(scratch.read("world/seed"), expected.seed) << c.title;
         EXPECT_EQ(scratch.read("world/map"), expected.map) << c.title;
+        EXPECT_EQ(scratch.listing("world"), "map\nseed\n") << c.title;
         struct stat status;
         ASSERT_EQ(lstat(scratch.at(c.path).c_str(), &status), 0);
         EXPECT_TRUE(S_ISREG(status.st_mode)) << c.title;
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << c.title;
     }
 }
 
@@ -238,7 +278,7 @@ TEST(WorldFiles, TemporaryNamesOfDeadRunsAreRemovedAndThoseOfLiveRunsKept) {
 // that maps root to nobody), which a refused fchown stands for.
 TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
     const bool root = geteuid() == 0;
-    const uid_t nobody = 65534;
+    const uid_t nobody = NOBODY;
     // As root any group will do; otherwise one the user belongs to.
     gid_t group = 12345;
     if (!root) {
@@ -290,23 +330,10 @@ TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
             ASSERT_EQ(chown(scratch.at(name).c_str(), owner, group), 0) << strerror(errno);
             ASSERT_EQ(chmod(scratch.at(name).c_str(), mode), 0);
         }
-        // The build may sit where nobody cannot reach it (a clone in root's own
-        // home, which is private): nobody runs a copy of the server in the scratch folder.
-        std::string server = SERVER;
-        if (otherUser) {
-            server = scratch.at("server");
-            std::error_code failed;
-            ASSERT_TRUE(std::filesystem::copy_file(SERVER, server, failed)) << failed.message();
-            ASSERT_EQ(chmod(server.c_str(), 0755), 0);
-        }
-        std::vector<std::string> command = {"sh", "-c", "umask 022; exec \"$0\"", server};
+        std::vector<std::string> command = {"sh", "-c", "umask 022; exec \"$0\"", SERVER};
         Outcome outcome;
         if (otherUser) {
-            // The clock library's shared state, made by the first process it
-            // is loaded into, would belong to root: the other user runs on
-            // the real clock.
-            command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-            outcome = run(command, scratch.path());
+            outcome = runServerAsNobody(scratch);
         } else if (c.refused == Refused::BySystem) {
             outcome = runTraced(command, scratch.path(), frozenClock(), {{"fchown", "1+", "error=EPERM"}}).outcome;
         } else {
@@ -331,6 +358,48 @@ TEST(WorldFiles, ReplacedFilesKeepTheirModeAndGroup) {
                      << (root ? "" : " (a group the user may not give needs root to set up)")
                      << (tracing ? "" : " (" + noTracing + ")");
     }
+}
+
+// Nobody is locked out of a world by another user's save. Root's run in a
+// player's folder gives the replaced files back to the player, who can save
+// again; in a world/ that everyone may write, a second user may save over
+// the first one's files although the system lets only their owner link them
+// (fs.protected_hardlinks), since the files are kept by a copy instead of a
+// second name while the new pair is put in place. The new files are then
+// the second user's, with the old mode.
+TEST(WorldFiles, NobodyIsLockedOutOfAWorldByAnotherUsersSave) {
+    if (geteuid() != 0) GTEST_SKIP() << "a second user's files need root to set up";
+    {
+        Scratch player;
+        player.installBundle();
+        ASSERT_EQ(chmod(player.path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(player.at("world").c_str(), NOBODY, NOBODY), 0);
+        ASSERT_EQ(chmod(player.at("world").c_str(), 0700), 0);
+        for (const char* name : {"world/seed", "world/map"}) {
+            player.write(name, "the player's");
+            ASSERT_EQ(chown(player.at(name).c_str(), NOBODY, NOBODY), 0);
+            ASSERT_EQ(chmod(player.at(name).c_str(), 0600), 0);
+        }
+        Outcome asRoot = run({SERVER}, player.path(), frozenClock());
+        EXPECT_EQ(asRoot.exitCode, 0) << asRoot.output;
+        for (const char* name : {"world/seed", "world/map"})
+            EXPECT_EQ(ownership(player.at(name)), "65534:65534 600") << "after root's run: " << name;
+        Outcome again = runServerAsNobody(player);
+        EXPECT_EQ(again.exitCode, 0) << "the player's next save\n" << again.output;
+        EXPECT_EQ(player.listing("world"), "map\nseed\n");
+    }
+    Scratch shared;
+    shared.installBundle();
+    ASSERT_EQ(chmod(shared.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.at("world").c_str(), 0777), 0);
+    ASSERT_EQ(run({SERVER}, shared.path(), frozenClock()).exitCode, 0);
+    for (const char* name : {"world/seed", "world/map"}) ASSERT_EQ(chmod(shared.at(name).c_str(), 0644), 0);
+    Outcome second = runServerAsNobody(shared);
+    EXPECT_EQ(second.exitCode, 0) << "the second user's save\n" << second.output;
+    EXPECT_EQ(shared.listing("world"), "map\nseed\n");
+    EXPECT_NE(shared.read("world/seed"), worldOf(FIXED_CLOCK).seed) << "the second user's world is not in place";
+    for (const char* name : {"world/seed", "world/map"})
+        EXPECT_EQ(ownership(shared.at(name)), "65534:65534 644") << "after the second user's save: " << name;
 }
 
 // Needs root to mount a small file system; skipped otherwise.
