@@ -197,7 +197,11 @@ TEST_F(Installed, PlaysInThePlayersFolderAndKeepsWhatThePlayerChanged) {
     EXPECT_NE(played.find(finding), std::string::npos) << finding << "\n" << played;
     // The findings alone: the table is for --check.
     EXPECT_EQ(played.find("Nodes the programs will register"), std::string::npos) << played;
-    EXPECT_NE(played.find("fernwickvale: the mods in " + data + " have problems (above)"), std::string::npos) << played;
+    // Advice that runs as given: the launcher's full path where PATH does not find it (root's leaves out /usr/games).
+    EXPECT_NE(played.find("fernwickvale: the mods in " + data + " have problems (above); '" + launcher +
+                          " --check' explains them\n"),
+              std::string::npos)
+        << played;
 }
 
 TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
@@ -247,7 +251,7 @@ TEST_F(Installed, FailuresAreExplainedAndEndWithANonZeroStatus) {
          {"--show"},
          player(dead.name()),
          1,
-         "fernwickvale: there is no world yet in " + data + "/world: run fernwickvale"},
+         "fernwickvale: there is no world yet in " + data + "/world: run " + launcher + " to make one"},
         {"an unknown option", {"--seed"}, player(dead.name()), 2, "fernwickvale: unknown option --seed\nUsage: "},
         {"--check with more", {"--check", "mods"}, player(dead.name()), 2, "Usage: fernwickvale [--show"},
         {"--new with more", {"--new", "again"}, player(dead.name()), 2, "Usage: fernwickvale [--show"},
@@ -292,7 +296,11 @@ TEST_F(Installed, ADeletedWorldFolderIsMadeAgainOrNamed) {
         std::string words;
     } cases[] = {
         {"--new", {"--new"}, "", 0, "fernwickvale: made a new world in " + data + "/world\n"},
-        {"--show", {"--show"}, "", 1, "fernwickvale: there is no world yet in " + data + "/world: run fernwickvale"},
+        {"--show",
+         {"--show"},
+         "",
+         1,
+         "fernwickvale: there is no world yet in " + data + "/world: run " + launcher + " to make one"},
         {"--check", {"--check"}, "", 0, "fernwickvale:air "},
         {"a file at world/'s name",
          {"--new"},
