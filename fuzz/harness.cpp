@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "check.h"
+#include "fix_plan.h"
 #include "game.h"
 #include "node.h"
 #include "scratch_directory.h"
@@ -48,6 +51,38 @@ void checkTableMatchesRegistry() {
             if (static_cast<float>(entry.colour[i]) / 255.0f != colour[i])
                 propertyFailed("id " + std::to_string(id) + ": the checker tells another colour");
     }
+}
+
+namespace {
+
+std::map<std::pair<std::string, Rule>, int> findingsByFileAndRule(const CheckResult& checked) {
+    std::map<std::pair<std::string, Rule>, int> counts;
+    for (const Finding& finding : checked.findings) ++counts[{finding.location.path, finding.rule}];
+    return counts;
+}
+
+}  // namespace
+
+void checkSafeFixesMend() {
+    const CheckResult before = checkGameFolder();
+    const FixPlan plan = planFixes(before, safelyFixed);
+    if (plan.applied.empty()) return;
+    // Past the findings shown, what a fix lets through may not be told.
+    if (!before.hidden.empty() || before.hiddenElsewhere > 0) return;
+    for (const FixedFile& file : plan.files) writeFile(file.path, file.after);
+    const CheckResult after = checkGameFolder();
+    for (const FixedFile& file : plan.files) writeFile(file.path, file.before);
+    auto counted = findingsByFileAndRule(before), left = findingsByFileAndRule(after);
+    for (const auto& [key, count] : left)
+        if (count > counted[key])
+            propertyFailed("a safe fix added a finding of " + std::string(ruleInfo(key.second).id) + " in " +
+                           key.first);
+    std::map<std::pair<std::string, Rule>, int> mended;
+    for (int index : plan.applied) ++mended[{before.findings[index].location.path, before.findings[index].rule}];
+    for (const auto& [key, count] : mended)
+        if (left[key] > counted[key] - count)
+            propertyFailed("a safe fix left its finding of " + std::string(ruleInfo(key.second).id) + " in " +
+                           key.first);
 }
 
 void propertyFailed(const std::string& what) {

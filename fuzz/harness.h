@@ -22,5 +22,10 @@ void checkRegistryShape();
 // start-up built: the same nodes in the same order, with the same colours.
 void checkTableMatchesRegistry();
 
+// Applying every safe fix of the folder's check adds no finding and removes
+// the ones it mends (findings compared by rule and file, since removed lines
+// move the later ones); the folder is put back as it was afterwards.
+void checkSafeFixesMend();
+
 // Reports a broken property and aborts, so the fuzzer keeps the input.
 [[noreturn]] void propertyFailed(const std::string& what);

@@ -31,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!(component * 255 >= -15.5f && component * 255 <= 255.5f)) propertyFailed("colour out of range");
     }
     checkTableMatchesRegistry();
+    checkSafeFixesMend();
     return 0;
 }

@@ -54,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             propertyFailed("node of an unexpected mod: " + name);
     }
     checkTableMatchesRegistry();
+    checkSafeFixesMend();
     return 0;
 }

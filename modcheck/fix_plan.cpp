@@ -35,7 +35,9 @@ bool overlaps(const Span& a, const Span& b) {
     return a.start < b.end && b.start < a.end;
 }
 
-bool readWhole(const std::string& path, std::string& text) {
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& text) {
     InputOpening opening = openInputQuietly(path);
     if (opening.file == nullptr) return false;
     char buffer[65536];
@@ -44,8 +46,6 @@ bool readWhole(const std::string& path, std::string& text) {
     while ((got = fread(buffer, 1, sizeof buffer, opening.file.get())) > 0) text.append(buffer, got);
     return !ferror(opening.file.get());
 }
-
-}  // namespace
 
 bool safelyFixed(const Finding& finding) { return finding.fix && ruleInfo(finding.rule).fix == FixSafety::safe; }
 
@@ -74,7 +74,7 @@ FixPlan planFixes(const CheckResult& result, const std::function<bool(const Find
         for (size_t i = 0; i < plan.files.size(); ++i)
             if (plan.files[i].path == path) return static_cast<int>(i);
         FixedFile file{path, "", ""};
-        if (!readWhole(path, file.before)) return -1;
+        if (!readWholeFile(path, file.before)) return -1;
         file.after = file.before;
         plan.files.push_back(std::move(file));
         taken.emplace_back();

@@ -38,3 +38,6 @@ bool safelyFixed(const Finding& finding);
 // The text with the edits made (all of one file), or false when one falls
 // outside it or two overlap; text is then unchanged.
 bool applyEdits(std::string& text, const std::vector<TextEdit>& edits);
+
+// Reads a regular file whole, never waiting on a FIFO or a device.
+bool readWholeFile(const std::string& path, std::string& text);

@@ -12,25 +12,28 @@
 #include <string>
 
 #include "check.h"
+#include "fix_plan.h"
+#include "fix_writer.h"
 #include "output_stream.h"
 #include "report.h"
 #include "rules.h"
 #include "sarif.h"
 #include "standard_streams.h"
 #include "text.h"
+#include "unified_diff.h"
 
 namespace {
 
 const char* const USAGE =
     "Usage: modcheck [--quiet] [--color=WHEN] [--format=FORMAT] [--severity=LEVEL]\n"
-    "                [--exclude=RULE[,RULE...]] [FOLDER]\n"
+    "                [--exclude=RULE[,RULE...]] [--fix [--dry-run]] [FOLDER]\n"
     "Reads game/mods and every mod it lists in FOLDER (by default the current\n"
     "folder) as the server and the client read them, and prints:\n"
     "  one line per finding, as PATH:LINE:COLUMN: SEVERITY: MESSAGE [RULE],\n"
     "  with PATH as it opens from the current folder, and notes under it;\n"
     "  the nodes the programs will register, by id (the ids world/map stores);\n"
     "  a last line with the counts.\n"
-    "Writes nothing into the folder.\n"
+    "Writes nothing into the folder, unless --fix is given.\n"
     "\n"
     "  --quiet          only the findings: no table, nothing for a clean folder\n"
     "  --color=WHEN     colour the severities: auto (on a terminal, unless\n"
@@ -40,21 +43,31 @@ const char* const USAGE =
     "                   warning or error\n"
     "  --exclude=RULE[,RULE...]\n"
     "                   leave out the findings of these rules\n"
+    "  --fix            mend the findings whose fixes are safe (the rules marked\n"
+    "                   \"fix\" below; findings left out are not mended): each\n"
+    "                   changed file is written aside and put in place whole, its\n"
+    "                   mode kept; prints each fix made, then the findings left.\n"
+    "                   A file that changed while it was checked is left alone.\n"
+    "                   Findings past those shown are mended by another run\n"
+    "  --dry-run        with --fix: print the changes as a unified diff and\n"
+    "                   write nothing\n"
     "  --help, --version\n"
     "\n"
     "Severities: error (the world will not show what the files seem to say),\n"
     "warning (registered, but not as the line seems to say, or fragile), note\n"
     "(worth knowing, changes nothing). Findings left out are neither shown nor\n"
-    "counted. Exit status: 0 nothing or notes only, 1 an error or a warning,\n"
-    "2 a wrong invocation or output that could not be written (a full disk, a\n"
-    "closed pipe).\n"
+    "counted. Exit status: 0 nothing or notes only, 1 an error or a warning\n"
+    "(after --fix: among the findings left, or a file left alone), 2 a wrong\n"
+    "invocation, output that could not be written (a full disk, a closed pipe)\n"
+    "or a fixed file that could not be written.\n"
     "\n"
     "Rules:\n";
 
 void printUsage(FILE* out) {
     fputs(USAGE, out);
     for (int i = 0; i < RULE_COUNT; ++i)
-        fprintf(out, "  %-22s %-7s  %s\n", RULES[i].id, severityName(RULES[i].severity), RULES[i].summary);
+        fprintf(out, "  %-22s %-7s %-3s  %s\n", RULES[i].id, severityName(RULES[i].severity),
+                RULES[i].fix == FixSafety::safe ? "fix" : "", RULES[i].summary);
 }
 
 int wrongInvocation(const std::string& why) {
@@ -82,6 +95,7 @@ struct Options {
     std::string colour = "auto";
     std::string format = "text";
     bool quiet = false;
+    bool fix = false, dryRun = false;
     CheckOptions check;
 };
 
@@ -126,6 +140,10 @@ int readArguments(int argc, char** argv, Options& options, OutputStream& output)
         }
         if (argument == "--quiet" || argument == "-q") {
             options.quiet = true;
+        } else if (argument == "--fix") {
+            options.fix = true;
+        } else if (argument == "--dry-run") {
+            options.dryRun = true;
         } else if (startsWith(argument, "--color=")) {
             options.colour = argument.substr(8);
             if (options.colour != "auto" && options.colour != "always" && options.colour != "never")
@@ -150,6 +168,8 @@ int readArguments(int argc, char** argv, Options& options, OutputStream& output)
             folderGiven = true;
         }
     }
+    if (options.dryRun && !options.fix) return wrongInvocation("--dry-run goes with --fix");
+    if (options.fix && options.format != "text") return wrongInvocation("--fix prints text, not " + options.format);
     if (folderGiven && chdir(options.folder.c_str()) != 0) {
         const int error = errno;
         return wrongInvocation("cannot enter the folder " + options.folder + ": " + strerror(error));
@@ -170,6 +190,59 @@ TextStyle textStyle(const Options& options) {
     return style;
 }
 
+int findingsStatus(const CheckResult& result) {
+    return result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0;
+}
+
+// Whether every file that the fix edits was written.
+bool fixWritten(const Fix& fix, const WrittenFixes& done) {
+    std::vector<std::string> paths;
+    for (const TextEdit& edit : fix.edits) paths.push_back(edit.path);
+    if (fix.renames()) paths.push_back(fix.renameTo);
+    for (const std::string& path : paths)
+        if (std::find(done.written.begin(), done.written.end(), path) == done.written.end()) return false;
+    return !paths.empty();
+}
+
+// --fix: the safe fixes of the folder made, or shown as a diff.
+int fixFolder(const Options& options, OutputStream& output) {
+    const std::string prefix = startedFrom(options.folder);
+    FolderSnapshot snapshot;
+    snapshot.take();
+    const CheckResult before = checkGameFolder(options.check);
+    const FixPlan plan = planFixes(before, safelyFixed);
+    FILE* out = output.stream();
+    if (options.dryRun) {
+        for (const FixedFile& file : plan.files) {
+            // A file's lines may hold NUL bytes.
+            const std::string diff = unifiedDiff(file.before, file.after, prefix + file.path);
+            fwrite(diff.data(), 1, diff.size(), out);
+        }
+        return written(output, findingsStatus(before));
+    }
+    const WrittenFixes done = writeFixes(plan, snapshot);
+    bool told = false;
+    for (int index : plan.applied) {
+        const Finding& finding = before.findings[index];
+        if (!fixWritten(*finding.fix, done)) continue;
+        told = true;
+        fprintf(out, "%s:%d:%d: fixed: %s [%s]\n", shownPath(prefix + finding.location.path).c_str(),
+                finding.location.line, finding.location.column, finding.fix->description.c_str(),
+                ruleInfo(finding.rule).id);
+    }
+    for (const std::string& path : done.leftAlone)
+        fprintf(stderr, "modcheck: %s changed while it was checked: left alone, with its findings\n",
+                shownPath(prefix + path).c_str());
+    for (const std::string& failure : done.failures)
+        fprintf(stderr, "modcheck: cannot write %s\n", shownPath(prefix + failure).c_str());
+    if (told && !options.quiet) fputc('\n', out);
+    const CheckResult after = checkGameFolder(options.check);
+    writeText(out, after, prefix, textStyle(options));
+    int status = std::max(findingsStatus(after), done.leftAlone.empty() ? 0 : 1);
+    if (!done.failures.empty()) status = 2;
+    return written(output, status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +257,7 @@ int main(int argc, char** argv) {
     const int status = readArguments(argc, argv, options, output);
     if (status >= 0) return status;
 
+    if (options.fix) return fixFolder(options, output);
     CheckResult result = checkGameFolder(options.check);
     if (options.format == "sarif") {
         char here[PATH_MAX];
@@ -191,5 +265,5 @@ int main(int argc, char** argv) {
     } else {
         writeText(output.stream(), result, startedFrom(options.folder), textStyle(options));
     }
-    return written(output, result.count(Severity::error) + result.count(Severity::warning) > 0 ? 1 : 0);
+    return written(output, findingsStatus(result));
 }

@@ -54,6 +54,7 @@ Fix fixOf(std::string description, std::vector<TextEdit> edits) {
 }  // namespace
 
 void ModFileChecker::check(ModFileState& state, FILE* file) {
+    const size_t firstFinding = result.findings.size();
     FileFindings report(result, state.path);
     UnendedText unended = readModFile(file, [&](const ModFileLine& line) { checkLine(report, state, line); });
     bool stopped = false;
@@ -80,7 +81,29 @@ void ModFileChecker::check(ModFileState& state, FILE* file) {
                        "the mod " + quoted(state.mod) + " registers nothing: " + quoted(state.path) + " is empty");
         if (generator) placed.endedEarly(empty);
     }
+    withdrawUnsureRemovals(state, firstFinding, unended.length > 0);
     report.finish();
+}
+
+// Fixes that remove lines, where the lines that stay would say more: a file
+// whose every line goes registers nothing, and a byte order mark that comes
+// to the first line is read as one. The last removal is withdrawn in the
+// first case, the first line's in the second.
+void ModFileChecker::withdrawUnsureRemovals(const ModFileState& state, size_t firstFinding, bool unended) {
+    int removals = 0;
+    Finding* last = nullptr;
+    for (size_t i = firstFinding; i < result.findings.size(); ++i) {
+        Finding& finding = result.findings[i];
+        const bool removal = finding.rule == Rule::emptyLine || finding.rule == Rule::commentLine;
+        if (!removal || !finding.fix || finding.location.path != state.path) continue;
+        if (state.laterMark && finding.location.line == 1) {
+            finding.fix.reset();
+            continue;
+        }
+        ++removals;
+        last = &finding;
+    }
+    if (last != nullptr && !unended && removals == state.lines) last->fix.reset();
 }
 
 void ModFileChecker::checkLine(FileFindings& report, ModFileState& state, const ModFileLine& line) {
@@ -117,8 +140,10 @@ void ModFileChecker::checkLine(FileFindings& report, ModFileState& state, const 
         }
         placed.meantName(line.number, std::string(meant), column(at));
     }
-    const bool marked = line.number == 1 && startsWith(ownName ? line.name : line.token, BYTE_ORDER_MARK);
+    const bool mark = startsWith(ownName ? line.name : line.token, BYTE_ORDER_MARK);
+    const bool marked = line.number == 1 && mark;
     if (marked) checkByteOrderMark(report, line, node);
+    state.laterMark = state.laterMark || (mark && line.number > 1);
     // One cause, one finding: a line that one of these explains says nothing more.
     if (checkMistakenLine(report, line, tabAt, node)) return;
     checkNameAndColourWords(report, state, line, node);

@@ -17,6 +17,7 @@ struct ModFileState {
     int colourLine[3] = {0, 0, 0};  // where each colour value was set
     int lines = 0;                  // newline-ended lines read
     int registered = 0;             // nodes registered
+    bool laterMark = false;         // a line after the first begins with a byte order mark
 };
 
 // Reads a mod file's lines as the programs read them: each line's node goes
@@ -32,6 +33,8 @@ public:
 
 private:
     void checkLine(FileFindings& report, ModFileState& state, const ModFileLine& line);
+    // unended: text follows the last line feed.
+    void withdrawUnsureRemovals(const ModFileState& state, size_t firstFinding, bool unended);
     // The finding that one cause on the line explains, if any; true when told.
     bool checkMistakenLine(FileFindings& report, const ModFileLine& line, size_t tabAt, const std::string& node);
     void checkNameAndColourWords(FileFindings& report, const ModFileState& state, const ModFileLine& line,

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,6 +224,58 @@ struct CaseParts {
     const std::string list = AT + "game/mods:", mod = AT + "mods/fernwickvale:";
 };
 
+// Every file of the folder's game/ and mods/ with its bytes.
+std::string folderContents(const Scratch& scratch) {
+    std::string all;
+    for (const std::string folder : {"/game", "/mods"})
+        for (const std::string& name : linesOf(scratch.listing(FOLDER + folder)))
+            all += folder + "/" + name + ":\n" + scratch.read(FOLDER + folder + "/" + name) + "\n";
+    return all;
+}
+
+// How many findings of each rule each file has, from lines of the text
+// output that match pattern (its groups: the path, then the rule).
+std::map<std::string, int> countedByFileAndRule(const std::string& output, const std::regex& pattern) {
+    std::map<std::string, int> counts;
+    std::smatch match;
+    for (const std::string& line : linesOf(output))
+        if (std::regex_match(line, match, pattern)) ++counts[match[1].str() + " " + match[2].str()];
+    return counts;
+}
+
+const std::regex FINDING_LINE(R"(^(.*?):\d+:\d+: (?:error|warning|note): .* \[([a-z-]+)\]$)");
+const std::regex FIXED_LINE(R"(^(.*?):\d+:\d+: fixed: .* \[([a-z-]+)\]$)");
+
+// --fix on the folder: its diff (--dry-run, which writes nothing) applied by
+// patch gives the files that --fix writes; and the fixes never add a
+// finding of a rule to a file, and take away each one they mend. Findings
+// are compared by file and rule, since a removed line moves those after it.
+void expectSafeFixesMend(const Scratch& scratch, const Broken& c, const std::string& found) {
+    const std::string before = folderContents(scratch);
+    Outcome diff = check(scratch, {"--fix", "--dry-run"});
+    EXPECT_EQ(folderContents(scratch), before) << c.title << ": --dry-run wrote into the folder";
+    Scratch patched;
+    writeFolder(patched, c.list, c.mods);
+    patched.write("changes.diff", diff.output);
+    Outcome applied = run(withErrors({"patch", "-p0", "-s", "-i", "changes.diff"}), patched.path());
+    EXPECT_EQ(applied.exitCode, 0) << c.title << "\n" << applied.output << diff.output;
+
+    Outcome fixed = check(scratch, {"--fix"});
+    EXPECT_EQ(folderContents(scratch), folderContents(patched)) << c.title << ": --fix and its diff differ\n"
+                                                                << diff.output;
+    Outcome after = check(scratch);
+    EXPECT_EQ(after.exitCode, fixed.exitCode) << c.title;
+    // The findings left are printed after the fixes made.
+    EXPECT_NE(fixed.output.find(after.output), std::string::npos) << c.title << "\n" << fixed.output;
+    if (found.find(" are not shown\n") != std::string::npos) return;  // a fix may bring a hidden one to light
+    std::map<std::string, int> was = countedByFileAndRule(found, FINDING_LINE),
+                               left = countedByFileAndRule(after.output, FINDING_LINE),
+                               mended = countedByFileAndRule(fixed.output, FIXED_LINE);
+    for (const auto& [key, count] : left) EXPECT_LE(count, was[key]) << c.title << ": a fix added " << key;
+    for (const auto& [key, count] : mended)
+        EXPECT_LE(left[key], was[key] - count) << c.title << ": a fix left " << key << "\n" << after.output;
+}
+
 // Each case gives its findings and notes, the number of findings, the same
 // results as SARIF, and leaves the folder as it was.
 void expectOneFindingPerCause(const std::vector<Broken>& cases) {
@@ -252,6 +306,8 @@ void expectOneFindingPerCause(const std::vector<Broken>& cases) {
             run(withErrors({"python3", "-c", SARIF_CHECK, "sarif.json", "text.txt", FOLDER}), scratch.path());
         EXPECT_EQ(parsed.exitCode, 0) << c.title << "\n" << parsed.output << "\n" << sarif.output;
         EXPECT_EQ(parsed.output, "") << c.title;
+
+        expectSafeFixesMend(scratch, c, outcome.output);
     }
 }
 
@@ -878,6 +934,10 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
         {"a rule that does not exist", {"--exclude=bad-colour,no-such-rule"}, "", 2},
         {"an empty rule", {"--exclude=bad-colour,,empty-line"}, "", 2},
         {"help", {"--help"}, "", 0},
+        {"a dry run alone", {"--dry-run"}, "", 2},
+        {"fixes as SARIF", {"--fix", "--format=sarif"}, "", 2},
+        {"fixes of a clean folder", {"--fix"}, "", 0},
+        {"a dry run of a broken one", {"--fix", "--dry-run"}, "lava #FF00\n", 1},
     };
     for (const Case& c : cases) {
         Scratch scratch;
@@ -929,6 +989,88 @@ print(subprocess.call(sys.argv[1:], stdout=write))
         std::string command = std::string("exec \"$0\" ") + FOLDER + " " + closing;
         EXPECT_EQ(run({"sh", "-c", command, MODCHECK}, scratch.path()).exitCode, 0) << closing;
     }
+}
+
+// The safe fixes made in place; the unsafe ones left to the author.
+TEST(ModCheck, FixMendsTheSafeFindingsInPlaceKeepingEachFilesMode) {
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\n\n",
+                {{"fernwickvale", BUNDLED_MOD + "lava #F00\n\nember #FF0000 \n"}, {"caves", "rock #1234567\n"}});
+    ASSERT_EQ(chmod(scratch.at(FOLDER + "/mods/fernwickvale").c_str(), 0640), 0);
+    ASSERT_EQ(chmod(scratch.at(FOLDER + "/game/mods").c_str(), 0604), 0);
+    Outcome fixed = check(scratch, {"--fix"});
+    EXPECT_EQ(fixed.exitCode, 1) << fixed.output;
+    const std::vector<std::string> lines = linesOf(fixed.output);
+    ASSERT_GE(lines.size(), 4u) << fixed.output;
+    EXPECT_EQ(lines[0], AT + "mods/fernwickvale:6:6: fixed: write \"#FF0000\" [bad-colour]");
+    EXPECT_EQ(lines[1], AT + "mods/fernwickvale:7:1: fixed: remove the line [empty-line]");
+    EXPECT_EQ(lines[2], AT + "game/mods:2:1: fixed: remove it [list-empty-line]");
+    EXPECT_EQ(lines[3], "");
+    // The finding left: a space after the colour, whose fix would give the node another name.
+    EXPECT_NE(lineWith(fixed.output, {AT + "mods/fernwickvale:7:14: warning: ", "[space-after-colour]"}), "")
+        << fixed.output;
+    EXPECT_EQ(scratch.read(FOLDER + "/mods/fernwickvale"), BUNDLED_MOD + "lava #FF0000\nember #FF0000 \n");
+    EXPECT_EQ(scratch.read(FOLDER + "/game/mods"), "fernwickvale\n");
+    EXPECT_EQ(scratch.read(FOLDER + "/mods/caves"), "rock #1234567\n") << "an unlisted mod is not checked";
+    struct stat status;
+    ASSERT_EQ(stat(scratch.at(FOLDER + "/mods/fernwickvale").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(scratch.at(FOLDER + "/game/mods").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    EXPECT_EQ(scratch.listing(FOLDER + "/mods") + scratch.listing(FOLDER + "/game"), "caves\nfernwickvale\nmods\n");
+    // Nothing safe is left to mend: a second run changes nothing, and says so by silence.
+    Outcome again = check(scratch, {"--fix"});
+    EXPECT_EQ(again.output, check(scratch).output);
+    EXPECT_EQ(again.exitCode, 1);
+    // Findings left out are not mended.
+    Scratch excluded;
+    writeFolder(excluded, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + "lava #F00\n"}});
+    EXPECT_EQ(check(excluded, {"--fix", "--exclude=bad-colour", "--quiet"}).output, "");
+    EXPECT_EQ(excluded.read(FOLDER + "/mods/fernwickvale"), BUNDLED_MOD + "lava #F00\n");
+}
+
+// A file that changes between the check and the write keeps the change; a
+// file that cannot be written stays as it was and fails the run.
+TEST(ModCheck, FixLeavesAloneWhatChangedWhileItWasCheckedAndFailsWhereItCannotWrite) {
+    // The checker stops at its second open of the mod file (the check's
+    // reading done, the plan's just begun) until the file has changed.
+    const char* const CHANGED_WHILE_CHECKED = R"SH(
+strace -f -o trace.log -P "$1" -P "$2" -e trace=openat -e inject=openat:signal=SIGSTOP:when=2 "$0" --fix "$3" >out.txt 2>&1 &
+tracer=$!
+until grep -q 'stopped by SIGSTOP' trace.log 2>/dev/null; do sleep 0.05; done
+printf 'ember #123456\n' >>"$2"
+kill -CONT "$(pgrep -P $tracer)"
+wait $tracer
+)SH";
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\n\n", {{"fernwickvale", BUNDLED_MOD + "lava #F00\n"}});
+    const std::string mod = scratch.at(FOLDER + "/mods/fernwickvale");
+    Outcome changed = run(
+        {"timeout", "-s", "KILL", "60", "sh", "-c", CHANGED_WHILE_CHECKED, MODCHECK, "mods/fernwickvale", mod, FOLDER},
+        scratch.path());
+    EXPECT_EQ(changed.exitCode, 1);
+    const std::string said = scratch.read("out.txt");
+    EXPECT_NE(said.find("modcheck: " + AT + "mods/fernwickvale changed while it was checked: left alone"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(scratch.read(FOLDER + "/mods/fernwickvale"), BUNDLED_MOD + "lava #F00\nember #123456\n");
+    // The other file's fix stands.
+    EXPECT_NE(said.find(AT + "game/mods:2:1: fixed: remove it [list-empty-line]"), std::string::npos) << said;
+    EXPECT_EQ(scratch.read(FOLDER + "/game/mods"), "fernwickvale\n");
+
+    // The fixed file's sync fails: nothing of it is put in place.
+    Scratch failing;
+    writeFolder(failing, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + "lava #F00\n"}});
+    Outcome failed = run(withErrors({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync,fdatasync", "-e",
+                                     "inject=fsync,fdatasync:error=EIO", MODCHECK, "--fix", FOLDER}),
+                         failing.path(), {"ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(failed.exitCode, 2) << failed.output;
+    EXPECT_NE(failed.output.find("modcheck: cannot write " + AT + "mods/fernwickvale: Input/output error"),
+              std::string::npos)
+        << failed.output;
+    EXPECT_EQ(failed.output.find(": fixed: "), std::string::npos) << failed.output;
+    EXPECT_EQ(failing.read(FOLDER + "/mods/fernwickvale"), BUNDLED_MOD + "lava #F00\n");
+    EXPECT_EQ(failing.listing(FOLDER + "/mods"), "fernwickvale\n");
 }
 
 // A mod of its own registers, but the generator never places its nodes: a
