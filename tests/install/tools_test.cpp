@@ -38,30 +38,53 @@ TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-// --help prints the usage and does nothing else: a copy of the tool alone
-// (with the usage helper the others source), without the rest of the tree it
-// would install from and build, answers it. An option that a tool does not
-// know is refused with the usage, and taken neither for an output path nor
-// for a count; tools/play alone hands its other arguments to the window.
+// The usage a tool's opening comment gives: its "# Usage:" line and the
+// lines of three spaces' indent after it, without their "# ".
+std::string usageComment(const std::string& script) {
+    std::string usage;
+    bool in = false;
+    for (size_t start = 0, end; (end = script.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = script.substr(start, end - start + 1);
+        in = line.compare(0, 9, "# Usage: ") == 0 || (in && line.compare(0, 4, "#   ") == 0);
+        if (in) usage += line.substr(2);
+    }
+    return usage;
+}
+
+// --help prints the usage, the very text of the tool's Usage comment, and
+// does nothing else: a copy of the tool alone (with the usage helper the
+// others source), without the rest of the tree it would install from and
+// build, answers it. An option that a tool does not know is refused with the
+// usage, and taken neither for an output path nor for a count; tools/play
+// alone hands its other arguments to the window. Every tool of tools/ is
+// asked.
 TEST(Tools, EveryToolAnswersHelpWithItsUsageAloneAndRefusesAnUnknownOption) {
-    for (const char* tool :
-         {"play", "test", "bench", "fuzz", "screenshot", "package", "setup", "test-aarch64", "web", "tidy", "format"}) {
+    Outcome listed =
+        run({"find", std::string(SOURCE_DIR) + "/tools", "-maxdepth", "1", "-type", "f", "-printf", "%f\\n"}, "/");
+    ASSERT_EQ(listed.exitCode, 0);
+    std::vector<std::string> tools;
+    for (size_t start = 0, end; (end = listed.output.find('\n', start)) != std::string::npos; start = end + 1)
+        tools.push_back(listed.output.substr(start, end - start));
+    EXPECT_NE(std::find(tools.begin(), tools.end(), "web"), tools.end()) << listed.output;
+    for (const std::string& tool : tools) {
+        const std::string script = readFile(std::string(SOURCE_DIR) + "/tools/" + tool);
+        const std::string usage = usageComment(script);
+        EXPECT_EQ(usage.compare(0, 7, "Usage: "), 0) << tool << " has no Usage comment";
         for (const char* argument : {"--help", "--bogus"}) {
-            if (tool == std::string("play") && argument == std::string("--bogus")) continue;
+            if (tool == "play" && argument == std::string("--bogus")) continue;
             Scratch scratch;
-            scratch.write(std::string("tools/") + tool, readFile(std::string(SOURCE_DIR) + "/tools/" + tool));
+            scratch.write("tools/" + tool, script);
             scratch.write("tools/lib/usage.sh", readFile(std::string(SOURCE_DIR) + "/tools/lib/usage.sh"));
             const std::string before = scratch.listing("") + scratch.listing("tools");
             for (const char* display : {"DISPLAY=:0", "DISPLAY="}) {
-                Outcome outcome = run(withErrors({"bash", scratch.at(std::string("tools/") + tool), argument}),
-                                      scratch.path(), {display});
+                Outcome outcome =
+                    run(withErrors({"bash", scratch.at("tools/" + tool), argument}), scratch.path(), {display});
                 const bool help = std::string(argument) == "--help";
                 EXPECT_EQ(outcome.exitCode, help ? 0 : 2) << tool << " " << argument << "\n" << outcome.output;
+                EXPECT_EQ(outcome.output, usage) << tool << " " << argument;
                 // "Usage: tools/NAME" or "Usage: bash tools/NAME", first.
-                const size_t named = outcome.output.find(std::string("tools/") + tool);
-                EXPECT_EQ(outcome.output.compare(0, 7, "Usage: "), 0) << tool << " " << argument << "\n"
-                                                                      << outcome.output;
-                EXPECT_LE(named, 12u) << tool << " " << argument << "\n" << outcome.output;
+                EXPECT_LE(outcome.output.find("tools/" + tool), 12u) << tool << " " << argument << "\n"
+                                                                     << outcome.output;
                 EXPECT_EQ(scratch.listing("") + scratch.listing("tools"), before) << tool << " " << argument;
             }
         }
@@ -74,10 +97,12 @@ TEST(Tools, EveryToolAnswersHelpWithItsUsageAloneAndRefusesAnUnknownOption) {
 // and each failed test is named; a Google Test program run directly (as the
 // aarch64 step runs one under qemu); Python's unittest (the web page's
 // tests, each failed test named once, however many of its cases failed); the
-// fuzzers' lines. A step that ended
-// before its summary (ctest or the program killed, the fuzzers' build
-// failed) is a failure, named, not a step of no tests; a file new in the
-// temporary folders is named in a warning.
+// fuzzers' lines. A step that ended before its summary (ctest or the program
+// killed, the fuzzers' build failed), or that printed a passing summary and
+// then died, is a failure, named, not a step of no tests or a passed one; so
+// is a sanitizer build whose programs lack a sanitizer. A file new in the
+// temporary folders is named in a warning, and the tally's status is 1 when
+// anything failed, 0 otherwise.
 TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
     Scratch scratch;
     auto gtestLike = [](const std::string& name, const std::string& body) {
@@ -94,14 +119,20 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
                                 "echo '[  SKIPPED ] Suite.WhenAsked (0 ms)'; echo '[----------] 1 test'") +
                       "set_tests_properties(Suite.NeedsRoot Suite.WhenAsked PROPERTIES SKIP_REGULAR_EXPRESSION "
                       "\"\\\\[  SKIPPED \\\\]\")\n");
-    // The start of a run whose ctest was killed before its summary.
+    // The start of a run whose ctest was killed before its summary, and one
+    // killed after a passing summary.
     scratch.write("stopped/ctest-summary.log", "Test project /x/stopped\n    Start 1: Suite.Passes\n");
+    scratch.write("died/ctest-summary.log",
+                  "Test project /x/died\n1/1 Test #1: Suite.Passes ...   Passed    0.01 sec\n\n"
+                  "100% tests passed, 0 tests failed out of 1\n");
     scratch.write("gtest-failed.log",
                   "[  FAILED  ] Node.Fails (0 ms)\n"
                   "[==========] 3 tests from 1 test suite ran. (1 ms total)\n"
                   "[  PASSED  ] 2 tests.\n[  FAILED  ] 1 test, listed below:\n"
                   "[  FAILED  ] Node.Fails\n\n 1 FAILED TEST\n");
     scratch.write("gtest-killed.log", "[ RUN      ] Node.Hangs\n");
+    scratch.write("gtest-died.log",
+                  "[==========] 2 tests from 1 test suite ran. (1 ms total)\n[  PASSED  ] 2 tests.\n");
     scratch.write("fuzz.log",
                   "fuzz modlist: ok, 1000 inputs in 30s, 200 edges covered\n"
                   "fuzz map: FAILED, 10 inputs in 30s, 100 edges covered\n==1==ERROR: AddressSanitizer\n");
@@ -111,20 +142,28 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
                   "FAIL: test_a (page_test.PageTest.test_a) [another case]\n"
                   "ERROR: test_b (page_test.PageTest.test_b)\nweb: 3 passed, 2 failed\n");
     scratch.write("web-no-browser.log", "web: Chromium did not start: no display\nweb: 0 passed, 1 failed\n");
+    scratch.write("web-died.log", "web: 2 passed, 0 failed\n");
+    // A program with a shift, which UBSan checks.
+    scratch.write("program.c", "int main(int argc, char** argv) { (void)argv; return 1 << (argc + 30); }\n");
     scratch.makeDirectory("tmp");
     scratch.makeDirectory("shm");
     scratch.write("tmp/there-before", "");
     const std::string script =
         "set -eu; cmake -S project -B build >/dev/null; (cd build && ctest) > build/ctest-summary.log 2>&1 || true; "
-        ". \"$0\"; passed=0 failed=0 skipped=0 reasons='' failures='' warnings=''; "
-        "temporary_folders=(\"$PWD/tmp\" \"$PWD/shm\"); before=\"$(temporary_files)\"; "
-        "add_ctest_counts build; add_ctest_counts stopped; add_ctest_counts build; "
-        "add_gtest_counts aarch64 gtest-failed.log 1; add_gtest_counts aarch64 gtest-killed.log 137; "
-        "add_fuzz_counts fuzz.log 1; add_fuzz_counts fuzz-unbuilt.log 1; "
-        "add_unittest_counts web web.log 1; add_unittest_counts web web-no-browser.log 1; "
-        ": >tmp/left; : >shm/sem.left; warn_of_files_left \"$before\"; print_counts";
+        "mkdir sanitized; cc -fsanitize=address,undefined program.c -o sanitized/server; "
+        "cc -fsanitize=address,undefined program.c -o sanitized/modcheck; cc program.c -o sanitized/render; "
+        "r() { /usr/bin/python3 \"$0\" tally \"$@\"; }; "
+        "TEMPORARY_FOLDERS=\"$PWD/tmp:$PWD/shm\" r start; "
+        "r ctest build 8; r ctest stopped 0; r ctest build 8; r ctest died 137; "
+        "r gtest aarch64 gtest-failed.log 1; r gtest aarch64 gtest-killed.log 137; r gtest aarch64 gtest-died.log 134; "
+        "r fuzz fuzz.log 1; r fuzz fuzz-unbuilt.log 1; r fuzz fuzz.log 137; "
+        "r unittest web web.log 1; r unittest web web-no-browser.log 1; r unittest web web-died.log 137; "
+        "r sanitized sanitized server modcheck; r sanitized sanitized server render client; "
+        "r pass; r fail 'the web build (the end of its log above)'; "
+        ": >tmp/left; : >shm/sem.left; status=0; r close || status=$?; echo \"status $status\"; "
+        "r start; r pass; r close";
     Outcome outcome =
-        run(withErrors({"bash", "-c", script, std::string(SOURCE_DIR) + "/tools/lib/report.sh"}), scratch.path());
+        run(withErrors({"bash", "-c", script, std::string(SOURCE_DIR) + "/tools/lib/report.py"}), scratch.path());
     // ctest takes a test whose output holds Google Test's mark of a skip for
     // a skipped one, failed or not: the fixture's marks are shown otherwise.
     auto unmarked = [](std::string text) {
@@ -141,18 +180,79 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
         reason + reason + failure +
             "  failed: the tests of stopped: ctest printed no summary (its output above ends where it stopped)\n" +
             failure +
+            "  failed: the tests of died: ctest ended with status 137 after its summary (its output above)\n"
             "  failed: in aarch64: Node.Fails\n"
             "  failed: aarch64: ended (status 137) before the summary of its tests (its output above ends where "
             "it stopped)\n"
+            "  failed: aarch64: status 134 (its output above)\n"
             "  failed: fuzzing map (its report above)\n"
             "  failed: fuzzing: ended (status 1) before any harness's result (its output above)\n"
+            "  failed: fuzzing map (its report above)\n"
             "  failed: in web: test_a\n  failed: in web: test_b\n"
             "  failed: web: status 1, 1 failed (its output above)\n"
-            "  warning: new in /tmp or /dev/shm since the run began (left by a test, or made meanwhile by another "
-            "program): " +
+            "  failed: web: status 137, 0 failed (its output above)\n"
+            "  failed: sanitized: no program client to check for the sanitizers (No such file or directory)\n"
+            "  failed: sanitized was built without the sanitizers: render (no address and no undefined)\n"
+            "  failed: the web build (the end of its log above)\n"
+            "  warning: new in /tmp or /dev/shm since the run began (left by a test, or made meanwhile by "
+            "another program): " +
             scratch.at("shm/sem.left") + " " + scratch.at("tmp/left") +
             "\n"
-            "all: 8 passed, 10 failed, 4 skipped\n");
+            "all: 16 passed, 17 failed, 4 skipped\n"
+            "status 1\n"
+            "all: 1 passed, 0 failed, 0 skipped\n");
+}
+
+// The test command itself, in a tree of its own whose steps are stand-ins: a
+// project whose sanitizer build leaves render without the sanitizers, an
+// aarch64 step that prints a passing summary and then dies, a web build that
+// fails. Each is named in the closing lines, and the status is not 0.
+TEST(Tools, TheTestCommandFailsForAFailedStepAPassThatDiedAndAnUnsanitizedBuild) {
+    Scratch scratch;
+    for (const char* kept : {"tools/test", "tools/lib/report.py", "tools/lib/usage.sh", "tools/lib/named_tests.sh"})
+        scratch.write(std::string("tree/") + kept, readFile(std::string(SOURCE_DIR) + "/" + kept));
+    const std::string done = "#!/bin/sh\nexit 0\n";
+    for (const char* standIn : {"tools/setup", "tools/format", "tidy", "tools/lib/piuparts_base"})
+        scratch.write(std::string("tree/") + (standIn == std::string("tidy") ? "tools/tidy" : standIn), done);
+    scratch.write("tree/tools/test-aarch64",
+                  "#!/bin/sh\necho '[==========] 2 tests from 1 test suite ran. (1 ms total)'\n"
+                  "echo '[  PASSED  ] 2 tests.'\nkill -9 $$\n");
+    scratch.write("tree/tools/fuzz", "#!/bin/sh\necho 'fuzz map: ok, 10 inputs in 1s, 10 edges covered'\n");
+    scratch.write("tree/tools/web", "#!/bin/sh\necho 'emcc: not found'\nexit 1\n");
+    scratch.write("tree/bundle/game/mods", "fernwickvale\n");
+    scratch.write("tree/bundle/mods/fernwickvale", "air #000000\n");
+    scratch.write("tree/main.c", "int main(int argc, char** argv) { (void)argv; return 1 << (argc + 30); }\n");
+    scratch.write("tree/CMakeLists.txt",
+                  "cmake_minimum_required(VERSION 3.18)\nproject(standin C)\n"
+                  "option(BUILD_TESTS \"\" ON)\noption(BUILD_CLIENT \"\" ON)\noption(SANITIZE \"\" OFF)\n"
+                  "set(CMAKE_EXPORT_COMPILE_COMMANDS ON)\n"
+                  "if(SANITIZE)\n  add_compile_options(-fsanitize=address,undefined)\n"
+                  "  add_link_options(-fsanitize=address,undefined)\nendif()\n"
+                  "foreach(program server modcheck render)\n  add_executable(${program} main.c)\n"
+                  "  install(TARGETS ${program} DESTINATION lib/games/fernwickvale)\nendforeach()\n"
+                  "target_compile_options(render PRIVATE -fno-sanitize=all)\n"
+                  "target_link_options(render PRIVATE -fno-sanitize=all)\n"
+                  "if(BUILD_CLIENT)\n  add_executable(client main.c)\nendif()\n"
+                  "install(DIRECTORY bundle/game bundle/mods DESTINATION share/games/fernwickvale)\n"
+                  "enable_testing()\nif(BUILD_TESTS)\n  add_test(NAME Standin.Passes COMMAND server)\nendif()\n");
+    ASSERT_EQ(run({"chmod", "-R", "+x", scratch.at("tree/tools")}, "/").exitCode, 0);
+    Outcome outcome = run(withErrors({"bash", scratch.at("tree/tools/test")}), scratch.path());
+    EXPECT_NE(outcome.exitCode, 0) << outcome.output;
+    // The closing lines, less a warning of what other programs of the
+    // machine may have left in /tmp meanwhile.
+    std::string lines;
+    for (size_t start = 0, end; (end = outcome.output.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = outcome.output.substr(start, end - start + 1);
+        if (line.compare(0, 10, "  failed: ") == 0 || line.compare(0, 11, "  skipped: ") == 0 ||
+            line.compare(0, 5, "all: ") == 0)
+            lines += line;
+    }
+    EXPECT_EQ(lines,
+              "  failed: build-sanitize was built without the sanitizers: render (no address and no undefined)\n"
+              "  failed: aarch64: status 137 (its output above)\n"
+              "  failed: the web build (the end of its log above)\n"
+              "all: 11 passed, 3 failed, 0 skipped\n")
+        << outcome.output;
 }
 
 // Every shell script of the tree as its shell reads it: shellcheck, as the

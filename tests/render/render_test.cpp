@@ -804,9 +804,9 @@ TEST(RenderFaults, AMapThatCannotBeReadIsAFailureNotABlackPicture) {
     writePatternWorld(scratch);
     scratch.write("world/map.png", "the previous picture");
     // The map as render opens it, from the game folder.
-    Outcome outcome = run({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-P", "world/map", "-e",
-                           "inject=openat:error=EACCES", RENDER},
-                          scratch.path(), {UNDER_STRACE});
+    Outcome outcome = run(
+        {STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-P", "world/map", "-e", "inject=openat:error=EACCES", RENDER},
+        scratch.path(), {UNDER_STRACE});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.output, STARTED + line("Loading Map") + error("Could not read \"world/map\": Permission denied"));
     EXPECT_EQ(scratch.read("world/map.png"), "the previous picture");
