@@ -2,9 +2,9 @@
 
 #include "list_check.h"
 
-CheckResult checkGameFolder(const CheckOptions& options) {
+CheckResult checkGameFolder(const CheckOptions& options, const OpenText& openText) {
     CheckResult result;
     result.options = options;
-    ModListChecker(result).run();
+    ModListChecker(result, openText).run();
     return result;
 }

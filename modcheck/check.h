@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,8 +71,14 @@ const int SHOWN_PER_FILE = 50;
 // The whole check shows at most this many; the rest are counted.
 const int SHOWN_IN_ALL = 500;
 
+// The text that stands in for a file of the game folder (by its path as in
+// Location), such as an editor's unsaved buffer, or nullptr to read the
+// file from disk.
+using OpenText = std::function<const std::string*(const std::string& path)>;
+
 // Reads game/mods and every listed mod of the game folder in the working
 // directory with the programs' own reading rules, and tells what they will
 // make of it. Writes nothing and logs nothing; never waits on a FIFO or a
-// device. Its memory does not grow with the length of the files.
-CheckResult checkGameFolder(const CheckOptions& options = {});
+// device. Its memory does not grow with the length of the files. A file for
+// which openText has text is read from that text instead.
+CheckResult checkGameFolder(const CheckOptions& options = {}, const OpenText& openText = nullptr);

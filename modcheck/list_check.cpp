@@ -64,8 +64,19 @@ bool plainlyMissing(const std::string& path, const InputOpening& opening) {
 
 }  // namespace
 
+InputOpening ModListChecker::open(const std::string& path) const {
+    const std::string* text = openText ? openText(path) : nullptr;
+    if (text == nullptr) return openInputQuietly(path);
+    InputOpening opening;
+    // Read as a file is read: fmemopen takes an empty text too.
+    opening.file.reset(fmemopen(const_cast<char*>(text->data()), text->size(), "r"));
+    opening.kind = opening.file ? InputKind::RegularFile : InputKind::Unopened;
+    opening.error = opening.file ? 0 : errno;
+    return opening;
+}
+
 void ModListChecker::run() {
-    InputOpening list = openInputQuietly(LIST_PATH);
+    InputOpening list = open(LIST_PATH);
     int listFinding = -1;
     FileFindings report(result, LIST_PATH);
     if (list.file == nullptr) {
@@ -128,7 +139,7 @@ void ModListChecker::checkLine(FileFindings& report, const ModListLine& line) {
                fix);
         return;
     }
-    InputOpening opening = openInputQuietly(modPath(name));
+    InputOpening opening = open(modPath(name));
     const int finding = checkName(report, line, opening);
     if (opening.file == nullptr)
         placed.listed(name, line.number, finding, false);

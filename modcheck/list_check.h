@@ -17,8 +17,8 @@
 // say is a finding at its line and column. Then tells what joins the files.
 class ModListChecker {
 public:
-    explicit ModListChecker(CheckResult& into)
-        : result(into), registry(into), placed(into), files(into, registry, placed) {}
+    ModListChecker(CheckResult& into, OpenText texts)
+        : result(into), openText(std::move(texts)), registry(into), placed(into), files(into, registry, placed) {}
 
     void run();
 
@@ -29,8 +29,11 @@ private:
     int checkName(FileFindings& report, const ModListLine& line, const InputOpening& opening);
     void withdrawLineRemovals();
     void loadMod(FileFindings& report, const ModListLine& line, int finding, FILE* file);
+    // The file at path as the programs open it, or the open text that stands in for it.
+    InputOpening open(const std::string& path) const;
 
     CheckResult& result;
+    const OpenText openText;
     Registry registry;
     PlacedNodes placed;
     ModFileChecker files;

@@ -14,6 +14,7 @@
 #include "check.h"
 #include "fix_plan.h"
 #include "fix_writer.h"
+#include "lsp_run.h"
 #include "output_stream.h"
 #include "report.h"
 #include "rules.h"
@@ -27,6 +28,7 @@ namespace {
 const char* const USAGE =
     "Usage: modcheck [--quiet] [--color=WHEN] [--format=FORMAT] [--severity=LEVEL]\n"
     "                [--exclude=RULE[,RULE...]] [--fix [--dry-run]] [FOLDER]\n"
+    "       modcheck --lsp [FOLDER]\n"
     "Reads game/mods and every mod it lists in FOLDER (by default the current\n"
     "folder) as the server and the client read them, and prints:\n"
     "  one line per finding, as PATH:LINE:COLUMN: SEVERITY: MESSAGE [RULE],\n"
@@ -51,6 +53,11 @@ const char* const USAGE =
     "                   Findings past those shown are mended by another run\n"
     "  --dry-run        with --fix: print the changes as a unified diff and\n"
     "                   write nothing\n"
+    "  --lsp            serve an editor as a language server (LSP 3.17 on standard\n"
+    "                   input and output) on the workspace folder it names, or\n"
+    "                   on FOLDER: the findings as you type, their quick fixes,\n"
+    "                   colour swatches, mod names completed in game/mods and\n"
+    "                   the node under the cursor on hover\n"
     "  --help, --version\n"
     "\n"
     "Severities: error (the world will not show what the files seem to say),\n"
@@ -96,6 +103,7 @@ struct Options {
     std::string format = "text";
     bool quiet = false;
     bool fix = false, dryRun = false;
+    bool languageServer = false;
     CheckOptions check;
 };
 
@@ -144,6 +152,8 @@ int readArguments(int argc, char** argv, Options& options, OutputStream& output)
             options.fix = true;
         } else if (argument == "--dry-run") {
             options.dryRun = true;
+        } else if (argument == "--lsp") {
+            options.languageServer = true;
         } else if (startsWith(argument, "--color=")) {
             options.colour = argument.substr(8);
             if (options.colour != "auto" && options.colour != "always" && options.colour != "never")
@@ -256,6 +266,7 @@ int main(int argc, char** argv) {
     Options options;
     const int status = readArguments(argc, argv, options, output);
     if (status >= 0) return status;
+    if (options.languageServer) return written(output, runLanguageServer(output.stream(), "."));
 
     if (options.fix) return fixFolder(options, output);
     CheckResult result = checkGameFolder(options.check);

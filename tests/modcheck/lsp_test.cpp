@@ -1,0 +1,299 @@
+// modcheck's language server spoken to in raw bytes, as a client would and
+// as a broken client might: what it answers, what it drops, and that its
+// output holds nothing but protocol messages.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "process.h"
+#include "scratch.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+const std::string MODCHECK = MODCHECK_PATH;
+
+std::string framed(const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string request(int id, const std::string& method, const Json& params = Json::object()) {
+    return framed(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
+}
+
+std::string notification(const std::string& method, const Json& params = Json::object()) {
+    return framed(Json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump());
+}
+
+std::string uriOf(const Scratch& scratch, const std::string& path) { return "file://" + scratch.at(path); }
+
+std::string initialized(const Scratch& scratch) {
+    return request(1, "initialize", {{"rootUri", uriOf(scratch, "")}, {"capabilities", Json::object()}}) +
+           notification("initialized");
+}
+
+std::string finished() { return request(2, "shutdown") + notification("exit"); }
+
+// A request that any running server answers with a result.
+std::string probe(const Scratch& scratch, int id) {
+    return request(id, "textDocument/documentColor",
+                   {{"textDocument", {{"uri", uriOf(scratch, "mods/fernwickvale")}}}});
+}
+
+std::string opened(const Scratch& scratch, const std::string& path, const std::string& text) {
+    return notification(
+        "textDocument/didOpen",
+        {{"textDocument",
+          {{"uri", uriOf(scratch, path)}, {"languageId", "fernwickvale-mod"}, {"version", 1}, {"text", text}}}});
+}
+
+std::string changed(const Scratch& scratch, const std::string& path, int version, const std::string& text) {
+    return notification("textDocument/didChange",
+                        {{"textDocument", {{"uri", uriOf(scratch, path)}, {"version", version}}},
+                         {"contentChanges", Json::array({{{"text", text}}})}});
+}
+
+struct Served {
+    int exitCode = -1;
+    std::vector<Json> messages;  // in the order written
+    std::string unframed;        // what followed the last whole message: nothing, from a sound server
+    std::string errors;          // its standard error
+};
+
+// Splits output into messages as a client reads them.
+void readMessages(const std::string& output, Served& served) {
+    size_t at = 0;
+    const std::string header = "Content-Length: ";
+    while (at < output.size()) {
+        const size_t end = output.find("\r\n\r\n", at);
+        if (output.compare(at, header.size(), header) != 0 || end == std::string::npos) break;
+        const size_t length = std::stoul(output.substr(at + header.size(), end - at - header.size()));
+        if (end + 4 + length > output.size()) break;
+        served.messages.push_back(Json::parse(output.substr(end + 4, length)));
+        at = end + 4 + length;
+    }
+    served.unframed = output.substr(at);
+}
+
+// The server started in the scratch folder with these bytes as its whole
+// input (or with the output of a shell command before it).
+Served serve(const Scratch& scratch, const std::string& input, const std::string& feeder = "") {
+    scratch.write("input", input);
+    const std::string command =
+        feeder.empty() ? "exec \"$0\" --lsp <input 2>errors" : "{ " + feeder + "; } | \"$0\" --lsp 2>errors";
+    const Outcome outcome = run({"sh", "-c", command, MODCHECK}, scratch.path());
+    Served served;
+    served.exitCode = outcome.exitCode;
+    readMessages(outcome.output, served);
+    served.errors = scratch.read("errors");
+    return served;
+}
+
+const Json* answerTo(const Served& served, int id) {
+    for (const Json& message : served.messages)
+        if (message.contains("id") && message["id"] == id && !message.contains("method")) return &message;
+    return nullptr;
+}
+
+std::vector<Json> answersWithoutId(const Served& served) {
+    std::vector<Json> answers;
+    for (const Json& message : served.messages)
+        if (message.contains("id") && message["id"].is_null()) answers.push_back(message);
+    return answers;
+}
+
+class LanguageServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { scratch.installBundle(); }
+    Scratch scratch;
+};
+
+struct BadInput {
+    const char* what;
+    std::string bytes;
+    int error;          // the code of the answer it gets; 0 for none
+    bool answeredById;  // the answer carries the request's id 5, else null
+};
+
+TEST_F(LanguageServerTest, AnswersBadInputAsTheProtocolSaysAndServesOn) {
+    const std::string body = Json{{"jsonrpc", "2.0"}, {"id", 5}, {"method", "textDocument/hover"}}.dump();
+    const std::string filler = notification("$/filler", {{"padding", std::string(40, 'x')}});
+    const std::vector<BadInput> cases = {
+        {"JSON cut short", framed("{\"jsonrpc\":\"2.0\",\"id\":"), -32700, false},
+        {"invalid UTF-8 in a string", framed("{\"jsonrpc\":\"2.0\",\"id\":5,\"method\":\"a\xff\"}"), -32700, false},
+        {"no method", framed("{\"jsonrpc\":\"2.0\",\"id\":5}"), -32600, true},
+        {"an id that is an object", framed("{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"shutdown\"}"), -32600, false},
+        {"an array, not an object", framed("[1,2,3]"), -32600, false},
+        {"arrays nested 200,000 deep", framed(std::string(200000, '[') + std::string(200000, ']')), -32600, false},
+        {"an unknown method", request(5, "textDocument/unheardOf"), -32601, true},
+        {"an unknown notification", notification("workspace/unheardOf"), 0, false},
+        {"params of the wrong type", request(5, "textDocument/hover", {{"textDocument", 3}, {"position", "x"}}), -32602,
+         true},
+        // Too short: the body is cut, and its rest runs into the next header.
+        {"a Content-Length too short", "Content-Length: 20\r\n\r\n" + body, -32700, false},
+        // Too long: the body takes in the start of the next message.
+        {"a Content-Length too long",
+         "Content-Length: " + std::to_string(body.size() + 30) + "\r\n\r\n" + body + filler, -32700, false},
+        {"a Content-Length that is no number", "Content-Length: twelve\r\n\r\n" + body, 0, false},
+        {"no Content-Length", "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n" + body, 0, false},
+        {"a body past the bound", "Content-Length: 5000000\r\n\r\n" + std::string(5000000, ' '), -32600, false},
+    };
+    for (const BadInput& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        const Served served = serve(scratch, initialized(scratch) + bad.bytes + probe(scratch, 7) + finished());
+        EXPECT_EQ(served.unframed, "");
+        EXPECT_EQ(served.exitCode, 0) << served.errors;
+        ASSERT_NE(answerTo(served, 7), nullptr) << "the server did not serve on";
+        EXPECT_TRUE((*answerTo(served, 7))["result"].is_array());
+        const Json* answer = bad.answeredById ? answerTo(served, 5) : nullptr;
+        const std::vector<Json> unnamed = answersWithoutId(served);
+        if (bad.error == 0) {
+            EXPECT_EQ(answerTo(served, 5), nullptr);
+            EXPECT_TRUE(unnamed.empty()) << unnamed[0];
+        } else if (bad.answeredById) {
+            ASSERT_NE(answer, nullptr);
+            EXPECT_EQ((*answer)["error"]["code"], bad.error);
+        } else {
+            ASSERT_EQ(unnamed.size(), 1U);
+            EXPECT_EQ(unnamed[0]["error"]["code"], bad.error);
+        }
+    }
+}
+
+TEST_F(LanguageServerTest, RequestsBeforeInitializeAndAfterShutdownAreRefused) {
+    const Served served =
+        serve(scratch, probe(scratch, 5) + opened(scratch, "mods/fernwickvale", "bad\n") + initialized(scratch) +
+                           request(6, "initialize", {{"capabilities", Json::object()}}) + request(2, "shutdown") +
+                           probe(scratch, 8) + notification("exit"));
+    EXPECT_EQ(served.unframed, "");
+    ASSERT_NE(answerTo(served, 5), nullptr);
+    EXPECT_EQ((*answerTo(served, 5))["error"]["code"], -32002);
+    ASSERT_NE(answerTo(served, 6), nullptr);
+    EXPECT_EQ((*answerTo(served, 6))["error"]["code"], -32600);
+    ASSERT_NE(answerTo(served, 8), nullptr);
+    EXPECT_EQ((*answerTo(served, 8))["error"]["code"], -32600);
+    // The notification before initialize was dropped: nothing was checked.
+    for (const Json& message : served.messages) EXPECT_FALSE(message.contains("method")) << message;
+    EXPECT_EQ(served.exitCode, 0);
+}
+
+TEST_F(LanguageServerTest, ExitsWithTheProtocolsStatus) {
+    const struct {
+        const char* what;
+        std::string ending;
+        int status;
+    } cases[] = {
+        {"shutdown, then exit", request(2, "shutdown") + notification("exit"), 0},
+        {"exit without shutdown", notification("exit"), 1},
+        {"the input ends without exit", "", 1},
+        {"the input ends within a message", "Content-Length: 100\r\n\r\n{\"jsonrpc\"", 1},
+    };
+    for (const auto& ending : cases) {
+        SCOPED_TRACE(ending.what);
+        const Served served = serve(scratch, initialized(scratch) + ending.ending);
+        EXPECT_EQ(served.exitCode, ending.status);
+        EXPECT_EQ(served.unframed, "");
+    }
+}
+
+TEST_F(LanguageServerTest, MemoryStaysBoundedUnderAMessageOfHundredsOfMegabytes) {
+    // Fed through a pipe, so that the test holds none of it either.
+    const std::string feeder =
+        "cat input; printf 'Content-Length: 300000000\\r\\n\\r\\n'; "
+        "head -c 300000000 /dev/zero; printf '%s' \"$(cat rest)\"";
+    scratch.write("rest", probe(scratch, 7) + finished());
+    const Served served = serve(scratch, initialized(scratch), feeder);
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 150 * 1024) << "kilobytes at the most";
+    EXPECT_EQ(served.exitCode, 0);
+    ASSERT_EQ(answersWithoutId(served).size(), 1U);
+    EXPECT_EQ(answersWithoutId(served)[0]["error"]["code"], -32600);
+    EXPECT_NE(answerTo(served, 7), nullptr);
+    EXPECT_NE(served.errors.find("300000000 bytes"), std::string::npos) << served.errors;
+}
+
+// Where a diagnostic starts as editors count (line and UTF-16 units from 0)
+// and its rule, by file path in the folder.
+using Place = std::tuple<std::string, int, int, std::string>;
+
+// The diagnostics an editor shows after these messages: the last ones
+// published for each file.
+std::set<Place> shownDiagnostics(const Scratch& scratch, const std::vector<Json>& messages, size_t upTo) {
+    std::map<std::string, Json> last;
+    for (size_t i = 0; i < upTo && i < messages.size(); ++i)
+        if (messages[i].value("method", "") == "textDocument/publishDiagnostics")
+            last[messages[i]["params"]["uri"]] = messages[i]["params"]["diagnostics"];
+    std::set<Place> places;
+    const std::string folder = uriOf(scratch, "");
+    for (const auto& file : last)
+        for (const Json& diagnostic : file.second)
+            places.insert({file.first.substr(folder.size()), diagnostic["range"]["start"]["line"],
+                           diagnostic["range"]["start"]["character"], diagnostic["code"]});
+    return places;
+}
+
+// The index past the answer to request id, so that what was published
+// before it can be read.
+size_t pastAnswer(const Served& served, int id) {
+    for (size_t i = 0; i < served.messages.size(); ++i)
+        if (served.messages[i].value("id", Json()) == id) return i + 1;
+    return served.messages.size();
+}
+
+TEST_F(LanguageServerTest, DiagnosticsFollowTheOpenTextsAndTheFilesAChangeAffects) {
+    // On disk: game/mods lists water, whose both colours are broken; the
+    // names hold a two-byte and a four-byte character (one and two UTF-16 units).
+    scratch.write("game/mods", "fernwickvale\nwater\n");
+    scratch.write("mods/water", "w\xC3\xA4ter #12345\n\xF0\x9F\x8C\xB2 #FFF\n");
+    const std::string mended = "w\xC3\xA4ter #123456\n\xF0\x9F\x8C\xB2 #FFF\n";
+    // Each step ends with a request, whose answer marks what was published before it.
+    const Served served =
+        serve(scratch,
+              initialized(scratch) + opened(scratch, "mods/water", mended) + probe(scratch, 10) +
+                  opened(scratch, "game/mods", "fernwickvale\n") + probe(scratch, 11) +
+                  changed(scratch, "game/mods", 2, "fernwickvale\nwater\nwater\n") + probe(scratch, 12) +
+                  notification("textDocument/didClose", {{"textDocument", {{"uri", uriOf(scratch, "mods/water")}}}}) +
+                  notification("textDocument/didClose", {{"textDocument", {{"uri", uriOf(scratch, "game/mods")}}}}) +
+                  probe(scratch, 13) + finished());
+    EXPECT_EQ(served.unframed, "");
+    const std::set<Place> unsavedWater = {{"mods/water", 0, 0, "non-ascii-name"},
+                                          {"mods/water", 1, 0, "non-ascii-name"},
+                                          {"mods/water", 1, 3, "bad-colour"},
+                                          {"game/mods", 1, 0, "nodes-not-placed"}};
+    EXPECT_EQ(shownDiagnostics(scratch, served.messages, pastAnswer(served, 10)), unsavedWater);
+    // The open list no longer names water: its findings are taken back.
+    EXPECT_EQ(shownDiagnostics(scratch, served.messages, pastAnswer(served, 11)), std::set<Place>());
+    std::set<Place> listedTwice = unsavedWater;
+    listedTwice.insert({"game/mods", 2, 0, "mod-listed-twice"});
+    EXPECT_EQ(shownDiagnostics(scratch, served.messages, pastAnswer(served, 12)), listedTwice);
+
+    // Closed, both are read from disk again: the command line's findings.
+    const std::set<Place> onDisk = shownDiagnostics(scratch, served.messages, pastAnswer(served, 13));
+    const Outcome line = run({MODCHECK, "--quiet"}, scratch.path());
+    std::set<std::tuple<std::string, int, std::string>> lineFindings, diagnosticLines;
+    const std::regex finding(R"((\S+):(\d+):(\d+): (error|warning|note): .*\[([a-z-]+)\])");
+    std::smatch match;
+    for (size_t start = 0, end; (end = line.output.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string text = line.output.substr(start, end - start);
+        if (std::regex_match(text, match, finding)) lineFindings.insert({match[1], std::stoi(match[2]) - 1, match[5]});
+    }
+    for (const Place& place : onDisk)
+        diagnosticLines.insert({std::get<0>(place), std::get<1>(place), std::get<3>(place)});
+    EXPECT_EQ(diagnosticLines, lineFindings) << line.output;
+    // Columns: the command line counts bytes, the editor UTF-16 units.
+    EXPECT_NE(line.output.find("mods/water:1:8: error:"), std::string::npos) << line.output;
+    EXPECT_NE(line.output.find("mods/water:2:6: error:"), std::string::npos) << line.output;
+    EXPECT_EQ(onDisk.count({"mods/water", 0, 6, "bad-colour"}), 1U);
+    EXPECT_EQ(onDisk.count({"mods/water", 1, 3, "bad-colour"}), 1U);
+}
+
+}  // namespace
