@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display.h"
+#include "odd_files.h"
 #include "pattern_world.h"
 #include "picture.h"
 #include "process.h"
@@ -93,26 +94,28 @@ TEST_F(Window, ASmallerWindowShowsTheTopLeftPartUnchanged) {
 }
 
 TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
-    // A FIFO or an endless device would keep the window from ever showing:
-    // it is refused with one warning and read as a missing file.
+    // A FIFO, a socket or an endless device would keep the window from ever
+    // showing: it is refused with one warning and read as a missing file.
     auto refused = [](const std::string& after, const std::string& path, const std::string& kind) {
         std::string lines = FIVE_LINES, line = "[CLIENT]: " + after + "\x1b[0m\n";
         return lines.insert(lines.find(line) + line.size(), "\x1b[31mWARNING[CLIENT]: Could not read \"" + path +
                                                                 "\": it is " + kind + ", not a regular file\x1b[0m\n");
     };
     struct Case {
-        const char* title;
-        const char* path;  // made a directory, a FIFO or a link to a device
-        const char* what;  // "directory", "fifo" or the device
+        std::string title;
+        const char* path;  // made a directory or an odd file
+        const char* what;  // "directory" or what an odd file is made as
         std::string log;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"no world/map", nullptr, "", FIVE_LINES},
         {"world/map a directory", "world/map", "directory", FIVE_LINES},
-        {"world/map a FIFO", "world/map", "fifo", refused("Loading Map", "world/map", "a FIFO")},
-        {"world/map a link to /dev/zero", "world/map", "/dev/zero",
-         refused("Loading Map", "world/map", "a character device")},
-        {"the mod file a FIFO", "mods/t", "fifo", refused("Loading Mods", "mods/t", "a FIFO")},
     };
+    for (const OddFile& odd : oddFiles())
+        cases.push_back({"world/map as " + std::string(odd.made), "world/map", odd.made,
+                         refused("Loading Map", "world/map", odd.kind)});
+    // Last: the FIFO stays where the mod file is written.
+    cases.push_back({"the mod file a FIFO", "mods/t", "fifo", refused("Loading Mods", "mods/t", "a FIFO")});
     for (const Case& c : cases) {
         scratch.write("game/mods", "t\n");
         scratch.write("mods/t", TEST_MOD);
@@ -121,14 +124,10 @@ TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
             unlink(scratch.at(c.path).c_str());
         }
         if (c.path != nullptr) {
-            std::string what = c.what, path = scratch.at(c.path);
-            if (what == "directory") scratch.makeDirectory(c.path);
-            if (what == "fifo") {
-                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-            }
-            if (what[0] == '/') {
-                ASSERT_EQ(symlink(c.what, path.c_str()), 0);
-            }
+            if (std::string(c.what) == "directory")
+                scratch.makeDirectory(c.path);
+            else
+                ASSERT_EQ(makeOddFile(scratch.at(c.path), {c.what, ""}), "") << c.title;
         }
         ASSERT_NO_FATAL_FAILURE(startClient()) << c.title;
         expectPicture(expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bundled_mod.h"
+#include "odd_files.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -858,14 +859,19 @@ TEST(ModCheck, MemoryDoesNotGrowWithTheFilesOfMods) {
 TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
     struct Case {
         const char* path;
-        const char* kind;  // "fifo", "chain:60", a system call made to fail ("inject=..."), or the target of a link
-        const char* at;    // where the finding is
+        // "fifo", "socket", "folder", "chain:60", a system call made to fail ("inject=..."), or the target of a link
+        const char* kind;
+        const char* at;  // where the finding is
         const char* words;
     } cases[] = {
         {"game/mods", "fifo", "game/mods:1:1", "game/mods is a FIFO, which the programs refuse to read"},
         {"mods/fernwickvale", "fifo", "game/mods:1:1",
          "\"mods/fernwickvale\" is a FIFO, which the programs refuse to read"},
+        {"game/mods", "socket", "game/mods:1:1", "game/mods is a socket, which the programs refuse to read"},
+        {"mods/fernwickvale", "socket", "game/mods:1:1",
+         "\"mods/fernwickvale\" is a socket, which the programs refuse to read"},
         {"mods/fernwickvale", "/dev/zero", "game/mods:1:1", "\"mods/fernwickvale\" is a character device"},
+        {"mods/fernwickvale", "folder", "game/mods:1:1", "\"mods/fernwickvale\" is a folder"},
         {"mods/fernwickvale", "nowhere", "game/mods:1:1",
          "\"mods/fernwickvale\" is a link to \"nowhere\", which does not exist"},
         {"mods/fernwickvale", "fernwickvale", "game/mods:1:1",
@@ -893,8 +899,10 @@ TEST(ModCheck, SpecialFilesAndFailedReadsAreNamedForWhatTheyAre) {
                           scratch.path());
         } else {
             unlink(path.c_str());
-            if (kind == "fifo") {
-                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+            if (kind == "fifo" || kind == "socket") {
+                ASSERT_EQ(makeOddFile(path, {c.kind, ""}), "");
+            } else if (kind == "folder") {
+                ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
             } else if (kind == "chain:60") {
                 // Each link names the next beside it; the last names nothing.
                 const std::string beside = path.substr(0, path.rfind('/') + 1);

@@ -24,6 +24,7 @@
 #include "clock.h"
 #include "expected_log.h"
 #include "lock_waiters.h"
+#include "odd_files.h"
 #include "pattern_world.h"
 #include "picture.h"
 #include "png_file.h"
@@ -47,12 +48,6 @@ PngFile decoded(const std::string& bytes) {
     std::string why;
     EXPECT_TRUE(decodePng(bytes, png, why)) << why;
     return png;
-}
-
-// A socket bound at path, which stays after its maker has gone.
-void makeSocket(const std::string& path) {
-    const std::string bind = "import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])";
-    ASSERT_EQ(run({"python3", "-c", bind, path}, "/").exitCode, 0) << path;
 }
 
 const Image BLACK = expectedPicture(std::vector<std::vector<int>>(50, std::vector<int>(50, EMPTY)), {0}, 750, 750);
@@ -317,6 +312,22 @@ TEST(Render, ReplacesThePictureFileAtThePathOrTheOneALinkNames) {
     }
 }
 
+// Root's picture over a player's keeps it the player's: owner, group and mode.
+TEST(Render, APictureReplacedByRootKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "a picture of another user needs root to set up";
+    Scratch scratch;
+    writePatternWorld(scratch);
+    scratch.write("world/map.png", "the player's");
+    ASSERT_EQ(chown(scratch.at("world/map.png").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(scratch.at("world/map.png").c_str(), 0640), 0);
+    ASSERT_EQ(run({RENDER}, scratch.path()).exitCode, 0);
+    struct stat status;
+    ASSERT_EQ(stat(scratch.at("world/map.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
 // What is not a picture file is refused, exit 1, and left as it was: a
 // device, a FIFO, a socket, a folder, a link to any of those, links that
 // never end. As root a device is exactly what must never be replaced; the
@@ -361,7 +372,7 @@ TEST(Render, RefusesAPathThatIsNoPictureFile) {
         if (c.setup == "fifo") {
             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
         } else if (c.setup == "socket") {
-            makeSocket(path);
+            ASSERT_EQ(makeOddFile(path, {"socket", "a socket"}), "");
         } else if (c.setup == "folder") {
             scratch.makeDirectory(c.output);
         } else if (c.setup.rfind("device:", 0) == 0) {
@@ -756,42 +767,34 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
 TEST(RenderFaults, FifosDevicesAndSocketsAreRefusedWithoutWaiting) {
     struct Case {
         const char* path;
-        const char* setup;  // "fifo", "socket", or a device that a link there names
-        const char* kind;
+        OddFile odd;
         bool black;  // the world shows nothing of the test mod
-    } cases[] = {
-        {"world/map", "fifo", "a FIFO", true},     {"world/map", "/dev/zero", "a character device", true},
-        {"world/map", "socket", "a socket", true}, {"mods/t", "fifo", "a FIFO", true},
-        {"mods/t", "socket", "a socket", true},    {"game/mods", "/dev/zero", "a character device", true},
-        {"world/seed", "fifo", "a FIFO", false},   {"world/seed", "socket", "a socket", false},
     };
+    std::vector<Case> cases;
+    for (const auto& [path, black] : {std::pair{"world/map", true}, std::pair{"mods/t", true},
+                                      std::pair{"game/mods", true}, std::pair{"world/seed", false}})
+        for (const OddFile& odd : oddFiles()) cases.push_back({path, odd, black});
     for (const Case& c : cases) {
         Scratch scratch;
         auto cells = writePatternWorld(scratch);
         const std::string path = scratch.at(c.path);
         unlink(path.c_str());
-        if (std::string(c.setup) == "fifo") {
-            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-        } else if (std::string(c.setup) == "socket") {
-            makeSocket(path);
-        } else {
-            ASSERT_EQ(symlink(c.setup, path.c_str()), 0);
-        }
+        ASSERT_EQ(makeOddFile(path, c.odd), "");
+        const std::string title = std::string(c.path) + " " + c.odd.kind;
         Outcome outcome = run({RENDER}, scratch.path());
-        EXPECT_EQ(outcome.exitCode, 0) << c.path;
+        EXPECT_EQ(outcome.exitCode, 0) << title;
         const std::string refusal =
-            warning("Could not read \"" + std::string(c.path) + "\": it is " + c.kind + ", not a regular file");
+            warning("Could not read \"" + std::string(c.path) + "\": it is " + c.odd.kind + ", not a regular file");
         std::string expected = FIVE_LINES;
         const std::string after = std::string(c.path) == "world/map" || std::string(c.path) == "world/seed"
                                       ? line("Loading Map")
                                       : line("Loading Mods");
         expected.insert(expected.find(after) + after.size(), refusal);
-        EXPECT_EQ(outcome.output, expected) << c.path;
+        EXPECT_EQ(outcome.output, expected) << title;
         PngFile png = decoded(scratch.read("world/map.png"));
         // Without the mod every id is unknown, which is black too.
-        EXPECT_EQ(difference(png.image, c.black ? BLACK : expectedPicture(cells, TEST_COLOURS, 750, 750)), "")
-            << c.path;
-        EXPECT_TRUE(png.texts.empty()) << c.path;
+        EXPECT_EQ(difference(png.image, c.black ? BLACK : expectedPicture(cells, TEST_COLOURS, 750, 750)), "") << title;
+        EXPECT_TRUE(png.texts.empty()) << title;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "clock.h"
 #include "expected_log.h"
+#include "odd_files.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -210,37 +211,31 @@ TEST(ServerFaults, UnreadableListsAndModFilesGiveAWorldOfUnknown) {
     }
 }
 
-// A FIFO or a device where a file is read would block the run or never end:
-// it is refused at once, named in one warning, and read as a missing file.
-TEST(ServerFaults, FifosAndDevicesAreRefusedWithoutWaiting) {
+// A FIFO, a device or a socket where a file is read would block the run or
+// never end: it is refused at once, named in one warning, and read as a
+// missing file.
+TEST(ServerFaults, FifosDevicesAndSocketsAreRefusedWithoutWaiting) {
     const std::string withoutTheMod = runWithoutTheMod();
     const std::string loading = serverLine("Loading Mods");
     struct Case {
         const char* path;
-        const char* device;  // a link to it, or a FIFO when null
-        const char* kind;
-    } cases[] = {
-        {"game/mods", nullptr, "a FIFO"},
-        {"game/mods", "/dev/zero", "a character device"},
-        {"mods/fernwickvale", nullptr, "a FIFO"},
-        {"mods/fernwickvale", "/dev/zero", "a character device"},
-        {"mods/fernwickvale", "/dev/urandom", "a character device"},
+        OddFile odd;
     };
+    std::vector<Case> cases = {{"mods/fernwickvale", {"/dev/urandom", "a character device"}}};
+    for (const char* path : {"game/mods", "mods/fernwickvale"})
+        for (const OddFile& odd : oddFiles()) cases.push_back({path, odd});
     for (const Case& c : cases) {
         Scratch scratch;
         scratch.installBundle();
         unlink(scratch.at(c.path).c_str());
-        if (c.device == nullptr)
-            ASSERT_EQ(mkfifo(scratch.at(c.path).c_str(), 0644), 0);
-        else
-            ASSERT_EQ(symlink(c.device, scratch.at(c.path).c_str()), 0);
-        std::string title = std::string(c.path) + " as " + (c.device ? c.device : "a FIFO");
+        ASSERT_EQ(makeOddFile(scratch.at(c.path), c.odd), "");
+        std::string title = std::string(c.path) + " as " + c.odd.made;
         // A run that waited would be ended by the bound and fail here.
         Outcome outcome = run({"timeout", "-s", "KILL", "60", SERVER}, scratch.path(), frozenClock());
         EXPECT_EQ(outcome.exitCode, 0) << title;
         std::string expected = withoutTheMod;
         expected.replace(expected.find(loading), loading.size(),
-                         loading + serverWarning("Could not read \"" + std::string(c.path) + "\": it is " + c.kind +
+                         loading + serverWarning("Could not read \"" + std::string(c.path) + "\": it is " + c.odd.kind +
                                                  ", not a regular file"));
         EXPECT_EQ(outcome.output, expected) << title;
         EXPECT_EQ(scratch.read("world/map"), allUnknownMap()) << title;
