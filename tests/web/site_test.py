@@ -47,13 +47,16 @@ def free_port():
 
 
 class Nginx:
-    """Debian's nginx with its stock types, run by this user on a free port of 127.0.0.1, serving ROOT."""
+    """Debian's nginx with its stock types, run by this user on a free port of 127.0.0.1, serving WORK/www;
+    SETTINGS are more directives of its http block."""
 
-    def __init__(self, work):
-        self.work, self.root = work, os.path.join(work, "www")
+    def __init__(self, work, settings=""):
+        self.settings = settings
+        self.work = os.path.abspath(work)
+        self.root = os.path.join(self.work, "www")
         os.makedirs(self.root, exist_ok=True)
-        self.access_log = os.path.join(work, "access.log")
-        for attempt in range(3):
+        self.access_log = os.path.join(self.work, "access.log")
+        for _ in range(3):
             self.port = free_port()
             if self.start():
                 return
@@ -74,7 +77,7 @@ http {{
   include /etc/nginx/mime.types;
   default_type application/octet-stream;
   access_log {self.access_log};
-{temporary}  server {{ listen 127.0.0.1:{self.port}; root {self.root}; }}
+{temporary}{self.settings}  server {{ listen 127.0.0.1:{self.port}; root {self.root}; }}
 }}
 """)
         self.process = subprocess.Popen([NGINX, "-p", self.work, "-c", os.path.join(self.work, "nginx.conf"),
