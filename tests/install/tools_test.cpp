@@ -255,6 +255,60 @@ TEST(Tools, TheTestCommandFailsForAFailedStepAPassThatDiedAndAnUnsanitizedBuild)
         << outcome.output;
 }
 
+// The web build's sources come from the archive that the machine's own apt
+// lists name for its release, in both forms of list: its own suite alone,
+// as deb-src, the other fields of a deb822 stanza (a key over several lines
+// included) kept as they are.
+TEST(Tools, TheWebSourcesComeFromTheMachinesOwnArchiveForItsReleaseAlone) {
+    Scratch scratch;
+    scratch.write("apt/sources.list",
+                  "# deb http://commented/debian bookworm main\n"
+                  "deb http://mirror/debian bookworm main contrib\n"
+                  "deb [signed-by=/k.gpg] http://mirror/debian bookworm-updates main\n"
+                  "deb-src http://mirror/debian bookworm main\n"
+                  "deb http://security/debian-security bookworm-security main\n");
+    scratch.write("apt/sources.list.d/extra.list", "deb  [arch=amd64]  http://other/debian  bookworm  main\n");
+    scratch.write("apt/sources.list.d/off.list.disabled", "deb http://off/debian bookworm main\n");
+    scratch.write("apt/sources.list.d/debian.sources",
+                  "Types: deb\nURIs: http://mirror/debian\nSuites: bookworm bookworm-updates\nComponents: main\n"
+                  "Signed-By:\n -----BEGIN PGP PUBLIC KEY BLOCK-----\n .\n -----END PGP PUBLIC KEY BLOCK-----\n\n"
+                  "Types: deb\nURIs: http://security/debian-security\nSuites: bookworm-security\n"
+                  "Components: main\n");
+    scratch.makeDirectory("out");
+    Outcome outcome = run(withErrors({"/usr/bin/python3", std::string(SOURCE_DIR) + "/tools/lib/source_lists.py",
+                                      scratch.at("apt"), "bookworm", scratch.at("out/list"), scratch.at("out/parts")}),
+                          scratch.path());
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(scratch.read("out/list"),
+              "deb-src http://mirror/debian bookworm main contrib\n"
+              "deb-src [arch=amd64] http://other/debian bookworm main\n");
+    EXPECT_EQ(scratch.listing("out/parts"), "debian.sources\n");
+    EXPECT_EQ(scratch.read("out/parts/debian.sources"),
+              "Types: deb-src\nURIs: http://mirror/debian\nSuites: bookworm\nComponents: main\n"
+              "Signed-By:\n -----BEGIN PGP PUBLIC KEY BLOCK-----\n .\n -----END PGP PUBLIC KEY BLOCK-----\n\n");
+}
+
+// The tools' private X server is started again when Xvfb ends without
+// naming a display (as one was seen to among many starting at once), and
+// asked to end when the tool is done. A stand-in Xvfb gives up once.
+TEST(Tools, ThePrivateDisplayIsStartedAgainWhenXvfbGivesUp) {
+    Scratch scratch;
+    scratch.write("bin/Xvfb",
+                  "#!/bin/sh\necho start >>\"$STARTS\"\n[ \"$(wc -l <\"$STARTS\")\" -gt 1 ] || exit 1\n"
+                  "echo 7 >&3\ntrap 'echo ended >>\"$STARTS\"; exit 0' TERM\nwhile :; do sleep 0.05; done\n");
+    ASSERT_EQ(run({"chmod", "+x", scratch.at("bin/Xvfb")}, "/").exitCode, 0);
+    scratch.makeDirectory("work");
+    Outcome outcome =
+        run(withErrors({"bash", "-c",
+                        "set -eu; PATH=\"$PWD/bin:$PATH\"; STARTS=\"$PWD/starts\"; export STARTS; . \"$0\"; "
+                        "start_private_display work; echo \"DISPLAY=$DISPLAY\"; stop_private_display",
+                        std::string(SOURCE_DIR) + "/tools/lib/display.sh"}),
+            scratch.path());
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_EQ(outcome.output, "DISPLAY=:7\n");
+    EXPECT_EQ(scratch.read("starts"), "start\nstart\nended\n");
+}
+
 // Every shell script of the tree as its shell reads it: shellcheck, as the
 // shell its first line (or a sourced file's shellcheck directive) names, and
 // checkbashisms on those that any /bin/sh must run (`kill -s 0`, not

@@ -1,5 +1,6 @@
 #include "display.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -76,6 +77,15 @@ VirtualDisplay::VirtualDisplay(const std::string& workDirectory) : directory(wor
             usleep(25000);
         }
     }
+}
+
+// Asked to end, Xvfb removes its socket in /tmp/.X11-unix and its lock
+// file; a killed one leaves them behind. It is killed only when it will not
+// end.
+VirtualDisplay::~VirtualDisplay() {
+    if (!server || !server->running()) return;
+    kill(server->pid(), SIGTERM);
+    for (int attempt = 0; attempt < 500 && server->running(); ++attempt) usleep(10000);
 }
 
 Outcome VirtualDisplay::tool(const std::vector<std::string>& argv) const {

@@ -19,6 +19,9 @@ struct Image {
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(const std::string& workDirectory);
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
     const std::string& name() const { return display; }
     // "DISPLAY=..." for the environment of a program that should use it.
     std::string environment() const { return "DISPLAY=" + display; }

@@ -24,9 +24,10 @@ import re
 import sys
 import time
 
-# The temporary folders a run must leave as it found them. The X servers'
-# socket folder is the system's, made by the first X server to start.
-TEMPORARY_FOLDERS = ["/tmp", "/dev/shm"]
+# The temporary folders a run must leave as it found them, the X servers'
+# sockets included. Their folder is the system's, made by the first X server
+# to start.
+TEMPORARY_FOLDERS = ["/tmp", "/dev/shm", "/tmp/.X11-unix"]
 KEPT = {"/tmp/.X11-unix"}
 
 
