@@ -115,7 +115,9 @@ void ModFileChecker::checkLine(FileFindings& report, ModFileState& state, const 
         if (state.mod == GENERATOR_MOD && !state.again) placed.cutByFullRegistry(full);
         return;
     }
-    if (line.spaces > 0) state.nameLine = line.number;
+    // A comment whose name a later line reuses cannot go without renaming that line's node.
+    if (line.spaces == 0 && state.namingComment >= 0) result.findings[state.namingComment].fix.reset();
+    if (line.spaces > 0) state.nameLine = line.number, state.namingComment = -1;
     for (int i = 0; i < 3; ++i)
         if (line.converted[i]) state.colourLine[i] = line.number;
     registry.add({fullName, {line.colour[0], line.colour[1], line.colour[2]}, state.path, line.number});
@@ -145,7 +147,7 @@ void ModFileChecker::checkLine(FileFindings& report, ModFileState& state, const 
     if (marked) checkByteOrderMark(report, line, node);
     state.laterMark = state.laterMark || (mark && line.number > 1);
     // One cause, one finding: a line that one of these explains says nothing more.
-    if (checkMistakenLine(report, line, tabAt, node)) return;
+    if (checkMistakenLine(report, state, line, tabAt, node)) return;
     checkNameAndColourWords(report, state, line, node);
     if (!ownName) return;
     checkNameBytes(report, line, marked ? BYTE_ORDER_MARK.size() : 0);
@@ -172,16 +174,16 @@ void ModFileChecker::checkByteOrderMark(FileFindings& report, const ModFileLine&
     if (!fix.edits.empty()) addFix(result, finding, fix);
 }
 
-bool ModFileChecker::checkMistakenLine(FileFindings& report, const ModFileLine& line, size_t tabAt,
+bool ModFileChecker::checkMistakenLine(FileFindings& report, ModFileState& state, const ModFileLine& line, size_t tabAt,
                                        const std::string& node) {
     const bool hashComment = line.start[0] == '#' && (line.start[1] == ' ' || line.start[1] == '#' || line.length == 1);
     if (hashComment || (line.start[0] == '/' && line.start[1] == '/') || line.start[0] == ';') {
         Fix fix = fixOf("remove it", {lineRemoval(report.file(), line.number)});
-        addFix(result,
-               report.add(
-                   Rule::commentLine, line.number, 1,
-                   "mod files have no comments: this line registers " + node + " like any other: " + fix.description),
-               fix);
+        const int finding = report.add(
+            Rule::commentLine, line.number, 1,
+            "mod files have no comments: this line registers " + node + " like any other: " + fix.description);
+        addFix(result, finding, fix);
+        if (line.spaces > 0) state.namingComment = finding;
         return true;
     }
     if (tabAt > 0) {

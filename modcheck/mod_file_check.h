@@ -18,6 +18,7 @@ struct ModFileState {
     int lines = 0;                  // newline-ended lines read
     int registered = 0;             // nodes registered
     bool laterMark = false;         // a line after the first begins with a byte order mark
+    int namingComment = -1;         // the finding of a comment line that set the current name
 };
 
 // Reads a mod file's lines as the programs read them: each line's node goes
@@ -36,7 +37,8 @@ private:
     // unended: text follows the last line feed.
     void withdrawUnsureRemovals(const ModFileState& state, size_t firstFinding, bool unended);
     // The finding that one cause on the line explains, if any; true when told.
-    bool checkMistakenLine(FileFindings& report, const ModFileLine& line, size_t tabAt, const std::string& node);
+    bool checkMistakenLine(FileFindings& report, ModFileState& state, const ModFileLine& line, size_t tabAt,
+                           const std::string& node);
     void checkNameAndColourWords(FileFindings& report, const ModFileState& state, const ModFileLine& line,
                                  const std::string& node);
     void checkByteOrderMark(FileFindings& report, const ModFileLine& line, const std::string& node);

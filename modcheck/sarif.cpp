@@ -7,32 +7,17 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "input.h"
 #include "text.h"
 
 namespace {
 
-const char* const SCHEMA = "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
+// Keys in the order written, as SARIF's own examples give them.
+using Json = nlohmann::ordered_json;
 
-// A JSON string. The checker's texts are UTF-8 already: what is not
-// printable UTF-8 in them is escaped.
-std::string json(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\u%04X", byte);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
+const char* const SCHEMA = "https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json";
 
 // Where the man page is, for readers that open man: references.
 const char* const MANUAL = "man:modcheck(6)";
@@ -80,6 +65,11 @@ std::map<std::string, Columns> characterColumns(const CheckResult& result) {
     for (const Finding& finding : result.findings) {
         need(finding.location);
         for (const Note& note : finding.notes) need(note.location);
+        if (!finding.fix) continue;
+        for (const TextEdit& edit : finding.fix->edits) {
+            need({edit.path, edit.start.line, edit.start.column});
+            need({edit.path, edit.end.line, edit.end.column});
+        }
     }
     for (auto& file : files) {
         InputOpening opening = openInputQuietly(file.first);
@@ -110,61 +100,128 @@ std::map<std::string, Columns> characterColumns(const CheckResult& result) {
     return files;
 }
 
-std::string physicalLocation(const Location& at, const std::map<std::string, Columns>& columns) {
-    int column = at.column > 1 ? columns.at(at.path).at({at.line, at.column}) : 1;
-    return "{\"artifactLocation\": {\"uri\": " + json(uri(at.path)) + ", \"uriBaseId\": " + json(FOLDER_ID) +
-           "}, \"region\": {\"startLine\": " + std::to_string(at.line) +
-           ", \"startColumn\": " + std::to_string(column) + "}}";
+int characterColumn(const Location& at, const std::map<std::string, Columns>& columns) {
+    return at.column > 1 ? columns.at(at.path).at({at.line, at.column}) : 1;
+}
+
+Json artifact(const std::string& path) { return {{"uri", uri(path)}, {"uriBaseId", FOLDER_ID}}; }
+
+Json physicalLocation(const Location& at, const std::map<std::string, Columns>& columns) {
+    return {{"artifactLocation", artifact(at.path)},
+            {"region", {{"startLine", at.line}, {"startColumn", characterColumn(at, columns)}}}};
+}
+
+const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned long group = 0;
+        for (size_t j = 0; j < 3; ++j)
+            group = group << 8 | (i + j < bytes.size() ? static_cast<unsigned char>(bytes[i + j]) : 0);
+        for (size_t j = 0; j < 4; ++j) out += j <= bytes.size() - i ? BASE64[(group >> (18 - 6 * j)) & 0x3F] : '=';
+    }
+    return out;
+}
+
+// SARIF has no rename: a fix that renames a file says so in its description,
+// and carries its text edits (those of game/mods) alone; a fix without a
+// text edit has no place in SARIF's fixes, and its message says it.
+Json fixOf(const Finding& finding, const std::map<std::string, Columns>& columns) {
+    const Fix& fix = *finding.fix;
+    Json changes = Json::array();
+    for (const TextEdit& edit : fix.edits) {
+        Json replacement = {
+            {"deletedRegion",
+             {{"startLine", edit.start.line},
+              {"startColumn", characterColumn({edit.path, edit.start.line, edit.start.column}, columns)},
+              {"endLine", edit.end.line},
+              {"endColumn", characterColumn({edit.path, edit.end.line, edit.end.column}, columns)}}}};
+        // Text that is not UTF-8 (a name's own bytes) goes as its bytes.
+        replacement["insertedContent"] =
+            validUtf8(edit.text) ? Json{{"text", edit.text}} : Json{{"binary", base64(edit.text)}};
+        auto same = std::find_if(changes.begin(), changes.end(),
+                                 [&](const Json& change) { return change["artifactLocation"] == artifact(edit.path); });
+        if (same == changes.end())
+            changes.push_back(
+                {{"artifactLocation", artifact(edit.path)}, {"replacements", Json::array({replacement})}});
+        else
+            (*same)["replacements"].push_back(replacement);
+    }
+    return {{"description", {{"text", fix.description}}},
+            {"artifactChanges", changes},
+            {"properties", {{"safe", ruleInfo(finding.rule).fix == FixSafety::safe}}}};
+}
+
+// A fix in SARIF needs a text edit, and the files it edits named by URIs
+// that open them: a name that is not UTF-8 has none.
+bool fixable(const Finding& finding) {
+    if (!finding.fix || finding.fix->edits.empty()) return false;
+    for (const TextEdit& edit : finding.fix->edits)
+        if (!validUtf8(edit.path)) return false;
+    return true;
 }
 
 }  // namespace
 
 void writeSarif(FILE* out, const CheckResult& result, const std::string& folder, const char* version) {
     const std::map<std::string, Columns> columns = characterColumns(result);
-    fprintf(out, "{\n  \"version\": \"2.1.0\",\n  \"$schema\": %s,\n  \"runs\": [{\n", json(SCHEMA).c_str());
-    fprintf(out,
-            "    \"tool\": {\"driver\": {\"name\": \"modcheck\", \"version\": %s, \"informationUri\": %s, "
-            "\"rules\": [\n",
-            json(version).c_str(), json(MANUAL).c_str());
-    for (int i = 0; i < RULE_COUNT; ++i)
-        fprintf(out,
-                "      {\"id\": %s, \"shortDescription\": {\"text\": %s}, \"helpUri\": %s, "
-                "\"defaultConfiguration\": {\"level\": \"%s\"}}%s\n",
-                json(RULES[i].id).c_str(), json(RULES[i].summary).c_str(), json(RULES_IN_MANUAL).c_str(),
-                level(RULES[i].severity), i + 1 < RULE_COUNT ? "," : "");
+    Json rules = Json::array();
+    for (const RuleInfo& rule : RULES)
+        rules.push_back({{"id", rule.id},
+                         {"shortDescription", {{"text", rule.summary}}},
+                         {"helpUri", RULES_IN_MANUAL},
+                         {"defaultConfiguration", {{"level", level(rule.severity)}}}});
     // Without the folder's path a consumer supplies the base itself.
-    std::string base = "\"description\": {\"text\": \"the game folder checked\"}";
-    if (!folder.empty()) base = "\"uri\": " + json(uri(folder.back() == '/' ? folder : folder + "/")) + ", " + base;
-    fprintf(out, "    ]}},\n    \"originalUriBaseIds\": {%s: {%s}},\n", json(FOLDER_ID).c_str(), base.c_str());
-    fprintf(out, "    \"columnKind\": \"unicodeCodePoints\",\n    \"results\": [");
-    for (size_t i = 0; i < result.findings.size(); ++i) {
-        const Finding& finding = result.findings[i];
-        fprintf(out,
-                "%s\n      {\"ruleId\": %s, \"ruleIndex\": %d, \"level\": \"%s\", \"message\": {\"text\": %s}, "
-                "\"locations\": [{\"physicalLocation\": %s}]",
-                i == 0 ? "" : ",", json(ruleInfo(finding.rule).id).c_str(), ruleIndex(finding.rule),
-                level(finding.severity), json(finding.message).c_str(),
-                physicalLocation(finding.location, columns).c_str());
+    Json base = {{"description", {{"text", "the game folder checked"}}}};
+    if (!folder.empty()) base["uri"] = uri(folder.back() == '/' ? folder : folder + "/");
+    Json results = Json::array();
+    for (const Finding& finding : result.findings) {
+        Json entry = {
+            {"ruleId", ruleInfo(finding.rule).id},
+            {"ruleIndex", ruleIndex(finding.rule)},
+            {"level", level(finding.severity)},
+            {"message", {{"text", finding.message}}},
+            {"locations", Json::array({{{"physicalLocation", physicalLocation(finding.location, columns)}}})}};
         if (!finding.notes.empty()) {
-            fprintf(out, ", \"relatedLocations\": [");
+            Json related = Json::array();
             for (size_t n = 0; n < finding.notes.size(); ++n)
-                fprintf(out, "%s{\"id\": %zu, \"physicalLocation\": %s, \"message\": {\"text\": %s}}",
-                        n == 0 ? "" : ", ", n, physicalLocation(finding.notes[n].location, columns).c_str(),
-                        json(finding.notes[n].message).c_str());
-            fprintf(out, "]");
+                related.push_back({{"id", n},
+                                   {"physicalLocation", physicalLocation(finding.notes[n].location, columns)},
+                                   {"message", {{"text", finding.notes[n].message}}}});
+            entry["relatedLocations"] = related;
         }
-        fprintf(out, "}");
+        if (fixable(finding)) entry["fixes"] = Json::array({fixOf(finding, columns)});
+        results.push_back(entry);
     }
     int hidden = result.hiddenElsewhere;
     for (const HiddenFindings& entry : result.hidden) hidden += entry.count;
-    fprintf(out, "%s],\n", result.findings.empty() ? "" : "\n    ");
-    fprintf(out,
-            "    \"invocations\": [{\"executionSuccessful\": true, \"toolExecutionNotifications\": [%s]}],\n"
-            "    \"properties\": {\"errors\": %d, \"warnings\": %d, \"notes\": %d, \"findingsNotShown\": %d}\n",
-            hidden == 0 ? ""
-                        : ("{\"level\": \"note\", \"message\": {\"text\": " +
-                           json(std::to_string(hidden) + " more findings are not shown") + "}}")
-                              .c_str(),
-            result.count(Severity::error), result.count(Severity::warning), result.count(Severity::note), hidden);
-    fprintf(out, "  }]\n}\n");
+    Json notifications = Json::array();
+    if (hidden > 0)
+        notifications.push_back(
+            {{"level", "note"},
+             {"message",
+              {{"text",
+                std::to_string(hidden) + (hidden == 1 ? " more finding is" : " more findings are") + " not shown"}}}});
+    const Json log = {
+        {"version", "2.1.0"},
+        {"$schema", SCHEMA},
+        {"runs",
+         Json::array({{{"tool",
+                        {{"driver",
+                          {{"name", "modcheck"}, {"version", version}, {"informationUri", MANUAL}, {"rules", rules}}}}},
+                       {"originalUriBaseIds", {{FOLDER_ID, base}}},
+                       {"columnKind", "unicodeCodePoints"},
+                       {"results", results},
+                       {"invocations",
+                        Json::array({{{"executionSuccessful", true}, {"toolExecutionNotifications", notifications}}})},
+                       {"properties",
+                        {{"errors", result.count(Severity::error)},
+                         {"warnings", result.count(Severity::warning)},
+                         {"notes", result.count(Severity::note)},
+                         {"findingsNotShown", hidden}}}}})}};
+    // Every text is UTF-8 by now (names are escaped, paths decoded); a byte
+    // that is not would be replaced rather than stop the log.
+    const std::string text = log.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    fwrite(text.data(), 1, text.size(), out);
 }

@@ -1,6 +1,8 @@
 // The mod checker run as a program on broken and clean game folders.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,7 +138,7 @@ counts = [int(n) for n in re.search(r"\nmodcheck: (\d+) errors?, (\d+) warnings?
 shown = run["properties"]
 assert [shown["errors"], shown["warnings"], shown["notes"], shown["findingsNotShown"]] == counts + [hidden], (shown, counts, hidden)
 told = [n["message"]["text"] for n in run["invocations"][0]["toolExecutionNotifications"]]
-assert told == ([str(hidden) + " more findings are not shown"] if hidden else []), (told, hidden)
+assert told == ([str(hidden) + (" more finding is" if hidden == 1 else " more findings are") + " not shown"] if hidden else []), (told, hidden)
 for result, text in zip(results, texts):
     place, line, column, level = re.match(rb"(.*?):(\d+):(\d+): (error|warning|note): ", text).groups()
     rule = re.search(rb"\[([a-z-]+)\]$", text).group(1).decode()
@@ -247,6 +249,60 @@ std::map<std::string, int> countedByFileAndRule(const std::string& output, const
 const std::regex FINDING_LINE(R"(^(.*?):\d+:\d+: (?:error|warning|note): .* \[([a-z-]+)\]$)");
 const std::regex FIXED_LINE(R"(^(.*?):\d+:\d+: fixed: .* \[([a-z-]+)\]$)");
 
+// Makes the safe fixes of the SARIF log (argv[1]) to the files of the folder
+// (argv[2]) as a reader of SARIF would, each region's columns counted in
+// characters as decoders count them, and writes each changed file under
+// argv[3]. A fix that overlaps one taken before it is left for another run,
+// as --fix leaves it.
+const char* const SARIF_FIXES = R"PY(
+import base64, json, os, re, sys, urllib.parse
+
+run = json.load(open(sys.argv[1]))["runs"][0]
+folder, out = sys.argv[2], sys.argv[3]
+originals, taken = {}, []
+
+def offset(data, line, column):
+    lines = re.findall(rb"[^\n]*\n|[^\n]+$", data)
+    start = sum(len(text) for text in lines[:line - 1])
+    if line > len(lines):
+        assert line == len(lines) + 1 and column == 1, (line, column)
+        return start
+    text = lines[line - 1]
+    whole = text.decode("utf-8", "replace")
+    for split in range(len(text) + 1):
+        before = text[:split].decode("utf-8", "replace")
+        if before == whole[:column - 1] and before + text[split:].decode("utf-8", "replace") == whole:
+            return start + split
+    raise AssertionError(("no such column", line, column, text))
+
+for result in run["results"]:
+    for fix in result.get("fixes", []):
+        assert fix["description"]["text"] and fix["artifactChanges"], fix
+        if not fix["properties"]["safe"]:
+            continue
+        edits = []
+        for change in fix["artifactChanges"]:
+            assert change["artifactLocation"]["uriBaseId"] == "GAMEFOLDER"
+            path = urllib.parse.unquote_to_bytes(change["artifactLocation"]["uri"])
+            if path not in originals:
+                originals[path] = open(os.path.join(folder.encode(), path), "rb").read()
+            for replacement in change["replacements"]:
+                region, content = replacement["deletedRegion"], replacement["insertedContent"]
+                start = offset(originals[path], region["startLine"], region["startColumn"])
+                end = offset(originals[path], region["endLine"], region["endColumn"])
+                new = content["text"].encode() if "text" in content else base64.b64decode(content["binary"])
+                edits.append((path, start, end, new))
+        clash = lambda a, b: a[0] == b[0] and ((a[1] < b[2] and b[1] < a[2]) or a[1] == a[2] == b[1] == b[2])
+        if not any(clash(a, b) for a in edits for b in taken):
+            taken += edits
+
+for path, data in originals.items():
+    for _, start, end, new in sorted((e for e in taken if e[0] == path), key=lambda e: -e[1]):
+        data = data[:start] + new + data[end:]
+    os.makedirs(os.path.dirname(os.path.join(out.encode(), path)), exist_ok=True)
+    open(os.path.join(out.encode(), path), "wb").write(data)
+)PY";
+
 // --fix on the folder: its diff (--dry-run, which writes nothing) applied by
 // patch gives the files that --fix writes; and the fixes never add a
 // finding of a rule to a file, and take away each one they mend. Findings
@@ -257,6 +313,10 @@ void expectSafeFixesMend(const Scratch& scratch, const Broken& c, const std::str
     EXPECT_EQ(folderContents(scratch), before) << c.title << ": --dry-run wrote into the folder";
     Scratch patched;
     writeFolder(patched, c.list, c.mods);
+    // The same fixes as SARIF gives them.
+    patched.write("sarif.json", scratch.read("sarif.json"));
+    Outcome fromSarif = run(withErrors({"python3", "-c", SARIF_FIXES, "sarif.json", FOLDER, "sarif"}), patched.path());
+    EXPECT_EQ(fromSarif.exitCode, 0) << c.title << "\n" << fromSarif.output;
     patched.write("changes.diff", diff.output);
     Outcome applied = run(withErrors({"patch", "-p0", "-s", "-i", "changes.diff"}), patched.path());
     EXPECT_EQ(applied.exitCode, 0) << c.title << "\n" << applied.output << diff.output;
@@ -264,6 +324,10 @@ void expectSafeFixesMend(const Scratch& scratch, const Broken& c, const std::str
     Outcome fixed = check(scratch, {"--fix"});
     EXPECT_EQ(folderContents(scratch), folderContents(patched)) << c.title << ": --fix and its diff differ\n"
                                                                 << diff.output;
+    for (const std::string folder : {"/game", "/mods"})
+        for (const std::string& name : linesOf(patched.listing("sarif" + folder)))
+            EXPECT_EQ(patched.read("sarif" + folder + "/" + name), scratch.read(FOLDER + folder + "/" + name))
+                << c.title << ": SARIF's fixes and --fix differ in " << folder << "/" << name;
     Outcome after = check(scratch);
     EXPECT_EQ(after.exitCode, fixed.exitCode) << c.title;
     // The findings left are printed after the fixes made.
@@ -1208,16 +1272,13 @@ TEST(ModCheck, QuietShowsTheFindingsAlone) {
 TEST(ModCheck, EveryRuleIsExplainedInTheHelpAndTheManualPage) {
     Scratch scratch;
     writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}});
-    scratch.write("sarif.json", check(scratch, {"--format=sarif"}).output);
-    Outcome ids = run({"python3", "-c",
-                       "import json; print('\\n'.join(r['id'] for r in "
-                       "json.load(open('sarif.json'))['runs'][0]['tool']['driver']['rules']))"},
-                      scratch.path());
-    ASSERT_EQ(ids.exitCode, 0);
+    const nlohmann::json log = nlohmann::json::parse(check(scratch, {"--format=sarif"}).output);
+    std::vector<std::string> rules;
+    for (const nlohmann::json& rule : log.at("runs").at(0).at("tool").at("driver").at("rules"))
+        rules.push_back(rule.at("id").get<std::string>());
     const std::string help = run({MODCHECK, "--help"}, "/").output;
     const std::string manual = readFile(MODCHECK_MANUAL);
     ASSERT_FALSE(manual.empty());
-    std::vector<std::string> rules = linesOf(ids.output);
     EXPECT_GT(rules.size(), 10u);
     for (const std::string& id : rules) {
         EXPECT_NE(help.find("  " + id + " "), std::string::npos) << id << " is not in --help";
