@@ -42,6 +42,7 @@ function logRow(line) {
   const row = document.createElement('span');
   row.className = 'line';
   let classes = new Set();
+  // eslint-disable-next-line no-control-regex -- the escape byte is what the programs write
   const pattern = /\x1b\[([0-9;]*)m/g;
   let at = 0;
   const addText = (text) => {
@@ -60,6 +61,7 @@ function logRow(line) {
     at = pattern.lastIndex;
   }
   // Any other escape sequence is not text to show.
+  // eslint-disable-next-line no-control-regex -- as above
   addText(line.slice(at).replace(/\x1b\[[0-9;?]*[A-Za-z]/g, ''));
   return row;
 }

@@ -46,7 +46,8 @@ mergeInto(LibraryManager.library, {
     GlWindow.matrices = [GlWindow.identity(), GlWindow.identity()];
     GlWindow.mode = 0;
   },
-  glutInitWindowSize: function (width, height) {},
+  // The window is the canvas, of the size the page gave it.
+  glutInitWindowSize: function () {},
   glutCreateWindow__deps: ['$GlWindow'],
   glutCreateWindow: function (title) {
     var canvas = Module['canvas'];
@@ -82,9 +83,10 @@ mergeInto(LibraryManager.library, {
   glTranslatef__deps: ['$GlWindow'],
   glTranslatef: function (x, y, z) { GlWindow.multiply([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1]); },
 
-  // The clear colour is never set: the window clears to black.
+  // The clear colour is never set and the client clears the colour buffer
+  // alone: the window clears to black.
   glClear__deps: ['$GlWindow'],
-  glClear: function (mask) {
+  glClear: function () {
     var v = GlWindow.viewport, context = GlWindow.context;
     context.fillStyle = 'rgb(0,0,0)';
     context.fillRect(v[0], context.canvas.height - v[1] - v[3], v[2], v[3]);
@@ -93,7 +95,7 @@ mergeInto(LibraryManager.library, {
 
   glBegin__deps: ['$GlWindow'],
   // Every mode is drawn as a filled polygon: the client draws no other.
-  glBegin: function (mode) { GlWindow.points = []; },
+  glBegin: function () { GlWindow.points = []; },
   glColor3f__deps: ['$GlWindow'],
   glColor3f: function (red, green, blue) {
     GlWindow.colour = 'rgb(' + GlWindow.byte(red) + ',' + GlWindow.byte(green) + ',' + GlWindow.byte(blue) + ')';

@@ -1,8 +1,9 @@
 """The site's server (web/serve.py) on a small site that the test makes, with links, a FIFO and a
 folder without an index in it, asked over real sockets on 127.0.0.1.
 
-Usage: serve_test.py [TEST...]
+Usage: serve_test.py [TEST...] (ctest runs it as Web.SiteServer)
 """
+import argparse
 import gzip
 import os
 import re
@@ -198,5 +199,16 @@ class ServeTest(unittest.TestCase):
             socket.create_connection(("127.0.0.2", port), timeout=5).close()
 
 
+def main():
+    # The options that the page's other tests take are taken here too and mean nothing:
+    # tools/test hands them to every test program of tests/web that it runs by name.
+    parser = argparse.ArgumentParser()
+    for name in ["site", "server", "render", "modcheck"]:
+        parser.add_argument("--" + name)
+    parser.add_argument("tests", nargs="*", help="names of tests to run (all by default)")
+    names = parser.parse_args().tests
+    unittest.main(argv=[sys.argv[0], *[argument for name in names for argument in ("-k", name)]], verbosity=2)
+
+
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()
