@@ -50,6 +50,37 @@ Json locationJson(const Workspace& workspace, FileTexts& texts, const Location& 
             {"range", rangeJson(findingRange(lines.line(location.line - 1), location.line, location.column))}};
 }
 
+Json diagnosticOf(const Finding& finding, const Workspace& workspace, FileTexts& texts, const std::string& manual) {
+    const RuleInfo& rule = ruleInfo(finding.rule);
+    Json where = locationJson(workspace, texts, finding.location);
+    Json diagnostic = {{"range", where["range"]},
+                       {"severity", severityNumber(finding.severity)},
+                       {"code", rule.id},
+                       {"source", "modcheck"},
+                       {"message", finding.message}};
+    if (!manual.empty()) diagnostic["codeDescription"] = {{"href", manual + "#" + rule.id}};
+    if (!finding.notes.empty()) {
+        Json related = Json::array();
+        for (const Note& note : finding.notes)
+            related.push_back({{"location", locationJson(workspace, texts, note.location)}, {"message", note.message}});
+        diagnostic["relatedInformation"] = std::move(related);
+    }
+    return diagnostic;
+}
+
+// The diagnostics of a check by file.
+std::map<std::string, Json> diagnosticsByFile(const CheckResult& result, const Workspace& workspace,
+                                              const std::string& manual) {
+    std::map<std::string, Json> byFile;
+    FileTexts texts(workspace);
+    for (const Finding& finding : result.findings) {
+        auto& list = byFile[finding.location.path];
+        if (list.is_null()) list = Json::array();
+        list.push_back(diagnosticOf(finding, workspace, texts, manual));
+    }
+    return byFile;
+}
+
 }  // namespace
 
 std::string manualUri() {
@@ -67,41 +98,14 @@ std::string manualUri() {
     return "";
 }
 
-ProtocolRange findingRange(const Workspace& workspace, const Location& location) {
-    const std::string text = workspace.text(location.path);
-    return findingRange(TextLines(text).line(location.line - 1), location.line, location.column);
-}
-
-std::map<std::string, Json> DiagnosticsPublisher::diagnosticsByFile(const CheckResult& result,
-                                                                    const Workspace& workspace) const {
-    std::map<std::string, Json> byFile;
+Json diagnosticOf(const Finding& finding, const Workspace& workspace, const std::string& manual) {
     FileTexts texts(workspace);
-    for (const Finding& finding : result.findings) {
-        const RuleInfo& rule = ruleInfo(finding.rule);
-        Json where = locationJson(workspace, texts, finding.location);
-        Json diagnostic = {{"range", where["range"]},
-                           {"severity", severityNumber(finding.severity)},
-                           {"code", rule.id},
-                           {"source", "modcheck"},
-                           {"message", finding.message}};
-        if (!manual.empty()) diagnostic["codeDescription"] = {{"href", manual + "#" + rule.id}};
-        if (!finding.notes.empty()) {
-            Json related = Json::array();
-            for (const Note& note : finding.notes)
-                related.push_back(
-                    {{"location", locationJson(workspace, texts, note.location)}, {"message", note.message}});
-            diagnostic["relatedInformation"] = std::move(related);
-        }
-        auto& list = byFile[finding.location.path];
-        if (list.is_null()) list = Json::array();
-        list.push_back(std::move(diagnostic));
-    }
-    return byFile;
+    return diagnosticOf(finding, workspace, texts, manual);
 }
 
 std::vector<Json> DiagnosticsPublisher::publish(const CheckResult& result, const Workspace& workspace,
                                                 const std::string& changed) {
-    std::map<std::string, Json> now = diagnosticsByFile(result, workspace);
+    std::map<std::string, Json> now = diagnosticsByFile(result, workspace, manual);
     std::set<std::string> paths;
     for (const auto& file : now) paths.insert(file.first);
     for (const auto& file : published) paths.insert(file.first);

@@ -13,8 +13,9 @@
 // (modcheck(6)), or "" when it is not there; the rule's id follows "#".
 std::string manualUri();
 
-// A finding's place as editors show it, in the text of its file.
-ProtocolRange findingRange(const Workspace& workspace, const Location& location);
+// A finding as a diagnostic, as publishDiagnostics gives it; manual is the
+// base of its codeDescription ("" for none).
+Json diagnosticOf(const Finding& finding, const Workspace& workspace, const std::string& manual);
 
 // The findings of a check as the protocol's diagnostics, and which of them
 // an editor still needs: after each check, the files whose diagnostics
@@ -28,8 +29,6 @@ public:
     std::vector<Json> publish(const CheckResult& result, const Workspace& workspace, const std::string& changed);
 
 private:
-    std::map<std::string, Json> diagnosticsByFile(const CheckResult& result, const Workspace& workspace) const;
-
     std::string manual;
     std::map<std::string, std::string> published;  // the files last given diagnostics, and those diagnostics
 };

@@ -27,21 +27,34 @@ std::string namedFolder(const Json& params) {
     return stringMember(params, "rootPath");
 }
 
-bool announcesRenames(const Json& params) {
+EditSupport announcedEditSupport(const Json& params) {
+    EditSupport support;
     const Json* capabilities = member(params, "capabilities");
     const Json* workspace = capabilities != nullptr ? member(*capabilities, "workspace") : nullptr;
     const Json* edit = workspace != nullptr ? member(*workspace, "workspaceEdit") : nullptr;
-    const Json* operations = edit != nullptr ? member(*edit, "resourceOperations") : nullptr;
-    if (operations == nullptr || !operations->is_array()) return false;
-    for (const Json& operation : *operations)
-        if (operation == "rename") return true;
-    return false;
+    if (edit == nullptr) return support;
+    const Json* operations = member(*edit, "resourceOperations");
+    if (operations != nullptr && operations->is_array())
+        for (const Json& operation : *operations) support.renames = support.renames || operation == "rename";
+    // Resource operations stand only among document changes: a client that
+    // applies them applies those (Neovim 0.7 says the one, not the other).
+    const Json* changes = member(*edit, "documentChanges");
+    support.documentChanges =
+        (changes != nullptr && *changes == true) || (operations != nullptr && !operations->empty());
+    return support;
+}
+
+// The version of the params' textDocument, or -1.
+int documentVersion(const Json& params) {
+    const Json* document = member(params, "textDocument");
+    const Json* version = document != nullptr ? member(*document, "version") : nullptr;
+    return version != nullptr && version->is_number_integer() ? version->get<int>() : -1;
 }
 
 }  // namespace
 
 LanguageServer::LanguageServer(FILE* output, std::string folder)
-    : out(output), defaultFolder(std::move(folder)), diagnostics(manualUri()) {}
+    : out(output), defaultFolder(std::move(folder)), manual(manualUri()), diagnostics(manual) {}
 
 int LanguageServer::serve(FrameReader& in) {
     while (state != State::exited && !writeFailed) {
@@ -115,6 +128,12 @@ Answer LanguageServer::answer(const std::string& method, const Json& params) {
         return answered(startsWith(path, "mods/") ? documentColours(workspace.text(path)) : Json::array());
     }
     if (method == "textDocument/colorPresentation") return colourPresentations(params);
+    if (method == "textDocument/codeAction") {
+        ProtocolRange range;
+        if (!rangeMember(params, "range", range))
+            return failed(errors::INVALID_PARAMS, method + " needs a textDocument and a range");
+        return answered(quickFixes(lastCheck, workspace, path, range, editSupport, manual));
+    }
     if (method == "textDocument/hover" || method == "textDocument/completion") {
         if (!positionMember(params, "position", position))
             return failed(errors::INVALID_PARAMS, method + " needs a textDocument and a position");
@@ -147,12 +166,13 @@ Answer LanguageServer::initialize(const Json& params) {
         logLine(error);
         return failed(errors::REQUEST_FAILED, error);
     }
-    renamesAnnounced = announcesRenames(params);
+    editSupport = announcedEditSupport(params);
     state = State::running;
     return answered({{"capabilities",
                       {{"positionEncoding", "utf-16"},
                        {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
                        {"colorProvider", true},
+                       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
                        {"hoverProvider", true},
                        {"completionProvider", Json::object()}}},
                      {"serverInfo", {{"name", "modcheck"}, {"version", FERNWICKVALE_VERSION}}}});
@@ -168,7 +188,7 @@ void LanguageServer::opened(const Json& params) {
     const Json* document = member(params, "textDocument");
     const Json* text = document != nullptr ? member(*document, "text") : nullptr;
     if (path.empty() || text == nullptr || !text->is_string()) return;
-    if (!workspace.hold(path, text->get<std::string>()))
+    if (!workspace.hold(path, text->get<std::string>(), documentVersion(params)))
         logLine("the open texts are over the bound of " + std::to_string(HELD_LIMIT) + " bytes: " + path +
                 " is read from disk");
     check(path);
@@ -184,7 +204,7 @@ void LanguageServer::changed(const Json& params) {
         logLine("a change of " + path + " without its whole text: the server syncs whole texts only");
         return;
     }
-    if (!workspace.hold(path, text->get<std::string>()))
+    if (!workspace.hold(path, text->get<std::string>(), documentVersion(params)))
         logLine("the open texts are over the bound of " + std::to_string(HELD_LIMIT) + " bytes: " + path +
                 " is read from disk");
     check(path);
@@ -194,7 +214,7 @@ void LanguageServer::saved(const Json& params) {
     const std::string path = documentPath(params);
     if (path.empty()) return;
     const Json* text = member(params, "text");
-    if (text != nullptr && text->is_string()) workspace.hold(path, text->get<std::string>());
+    if (text != nullptr && text->is_string()) workspace.hold(path, text->get<std::string>(), workspace.version(path));
     check(path);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check.h"
+#include "lsp_code_actions.h"
 #include "lsp_diagnostics.h"
 #include "lsp_framing.h"
 #include "lsp_json.h"
@@ -51,7 +52,8 @@ private:
     State state = State::starting;
     bool writeFailed = false;
     bool shutdownAnswered = false;
-    bool renamesAnnounced = false;  // the client applies RenameFile operations
+    EditSupport editSupport;  // as the client announced
+    const std::string manual;
     Workspace workspace;
     DiagnosticsPublisher diagnostics;
     CheckResult lastCheck;

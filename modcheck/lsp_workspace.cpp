@@ -41,24 +41,29 @@ std::string Workspace::pathOf(const std::string& uri) const {
 
 std::string Workspace::uriOf(const std::string& path) const { return fileUri(given + "/" + path); }
 
-bool Workspace::hold(const std::string& path, std::string text) {
+bool Workspace::hold(const std::string& path, std::string text, int version) {
     release(path);
     if (heldBytes + text.size() > HELD_LIMIT) return false;
     heldBytes += text.size();
-    texts[path] = std::move(text);
+    texts[path] = {std::move(text), version};
     return true;
 }
 
 void Workspace::release(const std::string& path) {
     const auto found = texts.find(path);
     if (found == texts.end()) return;
-    heldBytes -= found->second.size();
+    heldBytes -= found->second.text.size();
     texts.erase(found);
 }
 
 const std::string* Workspace::openText(const std::string& path) const {
     const auto found = texts.find(path);
-    return found == texts.end() ? nullptr : &found->second;
+    return found == texts.end() ? nullptr : &found->second.text;
+}
+
+int Workspace::version(const std::string& path) const {
+    const auto found = texts.find(path);
+    return found == texts.end() ? -1 : found->second.version;
 }
 
 std::string Workspace::text(const std::string& path) const {

@@ -18,13 +18,15 @@ public:
     std::string pathOf(const std::string& uri) const;
     std::string uriOf(const std::string& path) const;
 
-    // Holds a file's open text, in place of an earlier one; false (and the
-    // file is read from disk) when it would take the texts held past their
-    // bound.
-    bool hold(const std::string& path, std::string text);
+    // Holds a file's open text and the editor's version of it, in place of
+    // an earlier one; false (and the file is read from disk) when it would
+    // take the texts held past their bound.
+    bool hold(const std::string& path, std::string text, int version);
     void release(const std::string& path);
     // The open text of a file, or nullptr when it is read from disk.
     const std::string* openText(const std::string& path) const;
+    // The editor's version of the open text, or -1 when none is held.
+    int version(const std::string& path) const;
 
     // The file's text as the checker sees it: the open text, or the disk's
     // (its first MESSAGE_LIMIT bytes; "" when it cannot be read).
@@ -38,7 +40,11 @@ public:
 
 private:
     std::string given, physical;  // the folder as the editor names it, and with links resolved
-    std::map<std::string, std::string> texts;
+    struct OpenFile {
+        std::string text;
+        int version;
+    };
+    std::map<std::string, OpenFile> texts;
     size_t heldBytes = 0;
 };
 

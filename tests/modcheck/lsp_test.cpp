@@ -296,4 +296,69 @@ TEST_F(LanguageServerTest, DiagnosticsFollowTheOpenTextsAndTheFilesAChangeAffect
     EXPECT_EQ(onDisk.count({"mods/water", 1, 3, "bad-colour"}), 1U);
 }
 
+Json position(int line, int character) { return {{"line", line}, {"character", character}}; }
+
+Json at(const Scratch& scratch, const std::string& path, int line, int character = 0) {
+    return {{"textDocument", {{"uri", uriOf(scratch, path)}}}, {"position", position(line, character)}};
+}
+
+TEST_F(LanguageServerTest, AnswersHoverCompletionAndQuickFixesOnTheTextsAsTheyStand) {
+    scratch.write("game/mods", "fernwickvale\nextra\ncaves\n");
+    scratch.write("mods/extra", "lava #FF0000\n");
+    scratch.write("mods/unlisted", "rock #555555\n");
+    scratch.write("mods/caves.txt", "rock #555555\n");
+    scratch.write("mods/.hidden", "");
+    const Json fixRange = {{"start", position(0, 0)}, {"end", position(0, 0)}};
+    const Served served = serve(scratch, initialized(scratch) + opened(scratch, "mods/new", "x #000000\n") +
+                                             opened(scratch, "mods/extra", "lava #F00\n") +
+                                             request(10, "textDocument/completion", at(scratch, "game/mods", 1, 2)) +
+                                             request(11, "textDocument/hover", at(scratch, "mods/fernwickvale", 0)) +
+                                             request(12, "textDocument/hover", at(scratch, "mods/extra", 0)) +
+                                             request(13, "textDocument/hover", at(scratch, "mods/unlisted", 0)) +
+                                             request(14, "textDocument/codeAction",
+                                                     {{"textDocument", {{"uri", uriOf(scratch, "mods/extra")}}},
+                                                      {"range", fixRange},
+                                                      {"context", {{"diagnostics", Json::array()}}}}) +
+                                             request(15, "textDocument/codeAction",
+                                                     {{"textDocument", {{"uri", uriOf(scratch, "game/mods")}}},
+                                                      {"range", {{"start", position(0, 0)}, {"end", position(3, 0)}}},
+                                                      {"context", {{"diagnostics", Json::array()}}}}) +
+                                             finished());
+    EXPECT_EQ(served.unframed, "");
+    for (int id = 10; id <= 15; ++id) ASSERT_NE(answerTo(served, id), nullptr) << id;
+
+    // The files of mods/ and an open one not yet saved; never a hidden file.
+    std::set<std::string> names;
+    for (const Json& item : (*answerTo(served, 10))["result"]["items"]) {
+        names.insert(item["label"].get<std::string>());
+        EXPECT_EQ(item["textEdit"]["range"]["start"], position(1, 0));
+        EXPECT_EQ(item["textEdit"]["range"]["end"], position(1, 5));
+    }
+    EXPECT_EQ(names, std::set<std::string>({"caves.txt", "extra", "fernwickvale", "new", "unlisted"}));
+
+    const struct {
+        int id;
+        const char* words;
+    } hovers[] = {
+        {11, "fernwickvale:air: id 1, colour #8EC8F0. The world generator places it."},
+        {12, "extra:lava: id 6, colour #F00000. The world generator does not place it"},
+        {13, "game/mods does not list \"unlisted\""},
+    };
+    for (const auto& hover : hovers) {
+        const std::string shown = (*answerTo(served, hover.id))["result"]["contents"]["value"];
+        EXPECT_NE(shown.find(hover.words), std::string::npos) << shown;
+    }
+
+    // Without document changes the fix is a plain edit of the open text;
+    // the rename, which needs them, is not offered at all.
+    const Json& fixes = (*answerTo(served, 14))["result"];
+    ASSERT_EQ(fixes.size(), 1U) << fixes;
+    EXPECT_EQ(fixes[0]["kind"], "quickfix");
+    EXPECT_EQ(fixes[0]["isPreferred"], true);
+    EXPECT_EQ(fixes[0]["diagnostics"][0]["code"], "bad-colour");
+    const Json edit = {{"range", {{"start", position(0, 5)}, {"end", position(0, 9)}}}, {"newText", "#FF0000"}};
+    EXPECT_EQ(fixes[0]["edit"], Json({{"changes", {{uriOf(scratch, "mods/extra"), Json::array({edit})}}}}));
+    EXPECT_EQ((*answerTo(served, 15))["result"], Json::array());
+}
+
 }  // namespace

@@ -1,0 +1,123 @@
+-- Neovim's own language client on modcheck --lsp, as a mod author's editor
+-- meets it: a broken mod opened, its diagnostics, colours and hover, every
+-- preferred quick fix applied in turn, and a fix that renames a file. What
+-- the editor got is written to $RESULT as JSON; a failure is written there
+-- as {"error": ...}. Run as: nvim --headless -u NONE -i NONE -c 'luafile THIS'
+local folder = os.getenv('FOLDER')
+local result = {}
+
+local function wait_for(what, condition)
+  if not vim.wait(30000, condition, 10) then
+    error('waited in vain for ' .. what)
+  end
+end
+
+local function request(client, buf, method, params)
+  local answer, err = client.request_sync(method, params, 30000, buf)
+  if not answer then
+    error(method .. ': ' .. tostring(err))
+  end
+  if answer.err then
+    error(method .. ': ' .. vim.inspect(answer.err))
+  end
+  return answer.result
+end
+
+local function open(client_id, path)
+  vim.cmd('edit ' .. vim.fn.fnameescape(folder .. '/' .. path))
+  local buf = vim.api.nvim_get_current_buf()
+  vim.lsp.buf_attach_client(buf, client_id)
+  return buf, vim.uri_from_bufnr(buf)
+end
+
+local function whole(buf)
+  return { start = { line = 0, character = 0 }, ['end'] = { line = vim.api.nvim_buf_line_count(buf), character = 0 } }
+end
+
+local function main()
+  local client_id = vim.lsp.start_client({
+    name = 'modcheck',
+    cmd = { os.getenv('MODCHECK'), '--lsp' },
+    root_dir = folder,
+  })
+  assert(client_id, 'the client did not start')
+  local client = vim.lsp.get_client_by_id(client_id)
+  local buf, uri = open(client_id, 'mods/fernwickvale')
+  wait_for('diagnostics', function()
+    return #vim.diagnostic.get(buf) > 0
+  end)
+
+  -- As Neovim shows them: lines and columns in bytes, converted from UTF-16.
+  result.diagnostics = {}
+  for _, d in ipairs(vim.diagnostic.get(buf)) do
+    table.insert(result.diagnostics, { line = d.lnum, column = d.col, code = d.user_data.lsp.code })
+  end
+  result.colours = request(client, buf, 'textDocument/documentColor', { textDocument = { uri = uri } })
+  result.presentation = request(client, buf, 'textDocument/colorPresentation', {
+    textDocument = { uri = uri },
+    color = result.colours[1].color,
+    range = result.colours[1].range,
+  })
+  result.hover = request(client, buf, 'textDocument/hover', {
+    textDocument = { uri = uri },
+    position = { line = 1, character = 2 },
+  }).contents.value
+
+  -- Each preferred fix in turn, asked for again after each edit: the
+  -- client sends the change before the request, so the fixes are those of
+  -- the text as it now stands.
+  result.applied = {}
+  for _ = 1, 50 do
+    local actions = request(client, buf, 'textDocument/codeAction', {
+      textDocument = { uri = uri },
+      range = whole(buf),
+      context = { diagnostics = {} },
+    })
+    local chosen
+    for _, action in ipairs(actions) do
+      if action.isPreferred then
+        chosen = action
+        break
+      end
+    end
+    if not chosen then
+      break
+    end
+    table.insert(result.applied, chosen.title)
+    vim.lsp.util.apply_workspace_edit(chosen.edit, client.offset_encoding)
+  end
+  local text = table.concat(vim.api.nvim_buf_get_lines(buf, 0, -1, false), '\n')
+  result.fixed = vim.bo[buf].eol and text .. '\n' or text
+
+  -- game/mods names a mod whose file has an extension: the fix renames it.
+  local list, list_uri = open(client_id, 'game/mods')
+  local renames = {}
+  for _, action in ipairs(request(client, list, 'textDocument/codeAction', {
+    textDocument = { uri = list_uri },
+    range = whole(list),
+    context = { diagnostics = {} },
+  })) do
+    for _, change in ipairs(action.edit.documentChanges or {}) do
+      if change.kind == 'rename' then
+        table.insert(renames, action)
+      end
+    end
+  end
+  assert(#renames == 1, 'one fix renames, not ' .. #renames)
+  vim.lsp.util.apply_workspace_edit(renames[1].edit, client.offset_encoding)
+  result.renamed = renames[1].title
+
+  vim.lsp.stop_client(client_id)
+  wait_for('the server to end', function()
+    return vim.lsp.get_client_by_id(client_id) == nil
+  end)
+end
+
+local ok, err = pcall(main)
+if not ok then
+  result = { error = tostring(err) }
+end
+local file = io.open(os.getenv('RESULT'), 'w')
+file:write(vim.fn.json_encode(result))
+file:close()
+vim.cmd('qall!')
