@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "commit_protocol.h"
 #include "expected_log.h"
 #include "lock_waiters.h"
 #include "odd_files.h"
@@ -514,11 +516,52 @@ const char* const UNDER_STRACE = "ASAN_OPTIONS=detect_leaks=0";
 // Hides /proc/self/fd from the renderer, which then makes its picture
 // under a temporary name from the start, as where there are no unnamed files.
 #define WITHOUT_UNNAMED_FILES "-e inject=access:error=ENOENT"
+const Fault NO_UNNAMED_FILES = {"access", "1+", "error=ENOENT"};
+
+// Which writes of a clean run, counted from 1 as strace counts them, write
+// the picture to world/map.png, in a folder made by makeWorld; with unnamed
+// files or under a temporary name.
+std::vector<int> pictureWrites(const std::function<void(const Scratch&)>& makeWorld, bool unnamed) {
+    Scratch scratch;
+    makeWorld(scratch);
+    std::vector<Fault> faults;
+    if (!unnamed) faults.push_back(NO_UNNAMED_FILES);
+    TracedRun traced = runTraced({RENDER}, scratch.path(), {}, faults, true);
+    EXPECT_EQ(traced.outcome.exitCode, 0) << traced.outcome.output;
+    std::vector<int> writes;
+    for (size_t i : findCalls(traced.calls, "write", scratch.at("world/")))
+        if (traced.calls[i].name == "write") writes.push_back(traced.calls[i].occurrence);
+    EXPECT_FALSE(writes.empty()) << "no write of the picture";
+    if (writes.empty()) writes.push_back(0);
+    return writes;
+}
+
+// A world of 257 colours, whose picture takes several writes.
+void writeWorldOfManyColours(const Scratch& scratch) {
+    scratch.write("game/mods", "t\n");
+    std::string mod, map;
+    for (int i = 0; i < 256; ++i) {
+        char entry[32];
+        snprintf(entry, sizeof entry, "n%d #%02X%02X%02X\n", i, i, 255 - i, i * 7 % 256);
+        mod += entry;
+    }
+    for (int x = 0; x < 50; ++x) {
+        for (int y = 0; y < 50; ++y) map += std::to_string((x * 50 + y) * 37 % 257) + " ";
+        map += "\n";
+    }
+    scratch.write("mods/t", mod);
+    scratch.write("world/map", map);
+}
 
 // A run that cannot write its picture says why, exits 1 and leaves the
 // folder as it found it; one killed on its way leaves the previous picture.
 TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
     const std::string old = "the previous picture";
+    const std::vector<int> unnamed = pictureWrites(writeWorldOfManyColours, true);
+    const std::vector<int> named = pictureWrites(writeWorldOfManyColours, false);
+    ASSERT_GE(unnamed.size(), 2u);
+    const std::string first = std::to_string(unnamed[0]), second = std::to_string(unnamed[1]);
+    const std::string firstNamed = std::to_string(named[0]);
     struct Case {
         const char* title;
         std::string shell;  // runs the renderer as "$@"
@@ -533,39 +576,29 @@ TEST(RenderFaults, AFailedOrKilledRunLeavesThePreviousPicture) {
         // The renderer does not die of the signal: the write fails.
         {"a file size limit", "ulimit -f 4; exec \"$@\"", "", 1,
          FIVE_LINES + error("Could not write \"world/map.png\": File too large")},
-        // The first write of the picture; the five lines were one write each.
+        // The first write of the picture.
         {"a full disk",
-         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=6 \"$@\"", "", 1,
-         FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
+         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=" + first +
+             " \"$@\"",
+         "", 1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
         {"a full disk, without unnamed files",
          "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write,access " WITHOUT_UNNAMED_FILES
-         " -e inject=write:error=ENOSPC:when=6 \"$@\"",
+         " -e inject=write:error=ENOSPC:when=" +
+             firstNamed + " \"$@\"",
          "", 1, FIVE_LINES + error("Could not write \"world/map.png\": No space left on device")},
         {"standard output on a full device", "exec \"$@\" - 2>&1 >/dev/full", "", 1,
          FIVE_LINES + error("Could not write the picture to standard output: No space left on device")},
         {"killed while it writes",
-         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=7 \"$@\"", "", -1,
-         FIVE_LINES},
+         "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write -e inject=write:signal=SIGKILL:when=" + second +
+             " \"$@\"",
+         "", -1, FIVE_LINES},
         {"killed as it names the picture",
          "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=linkat -e inject=linkat:signal=SIGKILL \"$@\"", "", -1,
          FIVE_LINES},
     };
     for (const Case& c : cases) {
         Scratch scratch;
-        // A large picture, so that the written one needs several writes.
-        scratch.write("game/mods", "t\n");
-        std::string mod, map;
-        for (int i = 0; i < 256; ++i) {
-            char entry[32];
-            snprintf(entry, sizeof entry, "n%d #%02X%02X%02X\n", i, i, 255 - i, i * 7 % 256);
-            mod += entry;
-        }
-        for (int x = 0; x < 50; ++x) {
-            for (int y = 0; y < 50; ++y) map += std::to_string((x * 50 + y) * 37 % 257) + " ";
-            map += "\n";
-        }
-        scratch.write("mods/t", mod);
-        scratch.write("world/map", map);
+        writeWorldOfManyColours(scratch);
         const std::string setup = c.setup;
         if (setup == "no world") {
             unlink(scratch.at("world/map").c_str());
@@ -634,58 +667,47 @@ TEST(RenderFaults, AClosedPipeAtStandardOutputIsAFailedWriteOfWhatGoesThere) {
     }
 }
 
-// Which close, counted from 1 in a trace of the run made with strace's -y,
-// is the first of a descriptor whose path starts with `path`, other than
-// those of the files named in `besides`; 0 when none is.
-int firstCloseOf(const std::string& trace, const std::string& path, const std::vector<std::string>& besides) {
-    std::istringstream lines(trace);
-    int closes = 0;
-    for (std::string call; std::getline(lines, call);) {
-        const size_t at = call.find("close(");
-        if (at == std::string::npos) continue;
-        ++closes;
-        const size_t named = call.find("<" + path, at);
-        if (named == std::string::npos) continue;
-        const std::string rest = call.substr(named + 1 + path.size());
-        if (std::none_of(besides.begin(), besides.end(),
-                         [&](const std::string& name) { return rest.rfind(name + ">", 0) == 0; }))
-            return closes;
-    }
-    return 0;
-}
-
 // A close that fails (where a file system reports a lost write only then)
-// fails the run: it says so, exits 1 and leaves the previous picture.
+// fails the run: it says so, exits 1 and leaves the previous picture. The
+// close is the first of the picture's descriptor in a clean run.
 TEST(RenderFaults, AFailedCloseOfThePictureFailsTheRun) {
     struct Case {
         const char* title;
-        std::string strace;   // what strace traces and makes fail besides
-        const char* output;   // the redirections of the renderer run as "$@"
+        bool unnamed;         // with unnamed files, or temporary names from the start
+        const char* output;   // the redirections of the renderer run as "$0"
         const char* picture;  // the path of the picture's descriptor
         std::string log;
     } cases[] = {
-        {"to world/map.png", "-e trace=close", ">log 2>&1", "world/",
+        {"to world/map.png", true, ">log 2>&1", "world/",
          error("Could not write \"world/map.png\": Input/output error")},
-        {"to world/map.png, without unnamed files", "-e trace=close,access " WITHOUT_UNNAMED_FILES, ">log 2>&1",
-         "world/", error("Could not write \"world/map.png\": Input/output error")},
-        {"to standard output", "-e trace=close", "- >out.png 2>log", "out.png",
+        {"to world/map.png, without unnamed files", false, ">log 2>&1", "world/",
+         error("Could not write \"world/map.png\": Input/output error")},
+        {"to standard output", true, "- >out.png 2>log", "out.png",
          error("Could not write the picture to standard output: Input/output error")},
     };
     for (const Case& c : cases) {
         Scratch scratch;
         writePatternWorld(scratch);
-        const std::string traced = "exec " STRACE_PATH " -f -qq -y " + c.strace;
-        Outcome tracing = run({"bash", "-c", traced + " -o trace \"$@\" " + c.output, "render", RENDER}, scratch.path(),
-                              {UNDER_STRACE});
-        ASSERT_EQ(tracing.exitCode, 0) << c.title;
-        const int when = firstCloseOf(scratch.read("trace"), scratch.at(c.picture), {"map", "seed"});
-        ASSERT_GT(when, 0) << c.title << ": the picture's descriptor is never closed\n" << scratch.read("trace");
+        const std::vector<std::string> shell = {"sh", "-c", std::string("exec \"$0\" ") + c.output, RENDER};
+        std::vector<Fault> faults;
+        if (!c.unnamed) faults.push_back(NO_UNNAMED_FILES);
+        TracedRun clean = runTraced(shell, scratch.path(), {}, faults, true);
+        ASSERT_EQ(clean.outcome.exitCode, 0) << c.title;
+        // The renderer's closes, after the shell's (which opened the redirections) and its exec.
+        const std::vector<size_t> execs = findCalls(clean.calls, "execve");
+        ASSERT_FALSE(execs.empty()) << c.title;
+        int when = 0;
+        for (size_t i : findCalls(clean.calls, "close", "<" + scratch.at(c.picture), execs.back())) {
+            const std::string path = descriptorPath(clean.calls[i]);
+            if (when == 0 && path != scratch.at("world/map") && path != scratch.at("world/seed"))
+                when = clean.calls[i].occurrence;
+        }
+        ASSERT_GT(when, 0) << c.title << ": the picture's descriptor is never closed";
         scratch.write("world/map.png", "the previous picture");
         const std::string before = scratch.listing("world");
 
-        const std::string inject = " -e inject=close:error=EIO:when=" + std::to_string(when);
-        Outcome failed = run({"bash", "-c", traced + inject + " -o /dev/null \"$@\" " + c.output, "render", RENDER},
-                             scratch.path(), {UNDER_STRACE});
+        faults.push_back({"close", std::to_string(when), "error=EIO"});
+        Outcome failed = runTraced(shell, scratch.path(), {}, faults).outcome;
         EXPECT_EQ(failed.exitCode, 1) << c.title;
         EXPECT_EQ(scratch.read("log"), FIVE_LINES + c.log) << c.title;
         EXPECT_EQ(scratch.listing("world"), before) << c.title;
@@ -714,8 +736,11 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
     const std::string before = scratch.listing("world");
 
     const std::string traced = "exec " STRACE_PATH " -f -qq -o /dev/null -e trace=write,access " WITHOUT_UNNAMED_FILES;
-    Outcome killed = run({"bash", "-c", traced + " -e inject=write:signal=SIGKILL:when=6 \"$@\"", "render", RENDER},
-                         scratch.path(), {UNDER_STRACE});
+    const std::string firstWrite =
+        std::to_string(pictureWrites([](const Scratch& world) { writePatternWorld(world); }, false)[0]);
+    Outcome killed =
+        run({"bash", "-c", traced + " -e inject=write:signal=SIGKILL:when=" + firstWrite + " \"$@\"", "render", RENDER},
+            scratch.path(), {UNDER_STRACE});
     EXPECT_EQ(killed.signal, SIGKILL);
     EXPECT_EQ(scratch.read("world/map.png"), "old");
     const std::string left = scratch.listing("world");
@@ -741,7 +766,8 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
 
     // A run that writes under its temporary name, held at its first write of
     // the picture, keeps it while another run puts its picture in place.
-    Child held({"bash", "-c", traced + " -e inject=write:delay_enter=5000000:when=6 \"$@\"", "render", RENDER},
+    Child held({"bash", "-c", traced + " -e inject=write:delay_enter=5000000:when=" + firstWrite + " \"$@\"", "render",
+                RENDER},
                scratch.path(), {UNDER_STRACE}, scratch.at("held-output"));
     std::string named;
     while (named.empty() && held.running()) {
@@ -839,47 +865,6 @@ TEST(Render, TheScreenshotOfTheDocsIsThePictureOfItsWorld) {
            "tools/screenshot --docs (or both pictures of the docs with tools/screenshot --all-docs)";
 }
 
-namespace {
-
-// The calls of a clean run that concern the picture and its folder.
-struct PictureCalls {
-    bool nameAfterSync = false;  // the rename came after the file's last write was synced
-    bool folderSynced = false;   // the folder was synced after the rename
-    bool renameLocked = false;   // the rename came while the folder was locked
-};
-
-PictureCalls pictureCalls(const std::vector<SystemCall>& calls) {
-    PictureCalls seen;
-    std::set<int> pictures;  // the descriptors of the picture's file
-    int folder = -1;
-    bool synced = false, renamed = false, locked = false;
-    for (const SystemCall& call : calls) {
-        const std::string& line = call.line;
-        int fd = descriptorOf(call);
-        int result = std::atoi(line.c_str() + line.rfind(") = ") + 4);
-        if (call.name == "openat" && (line.find("O_TMPFILE") != std::string::npos ||
-                                      line.find(".map.png.fernwickvale-tmp.") != std::string::npos))
-            pictures.insert(result);
-        else if (call.name == "openat" && line.find("\"world\", O_RDONLY") != std::string::npos)
-            folder = result;
-        else if (call.name == "write" && pictures.count(fd) != 0)
-            synced = false;
-        else if (call.name == "fsync" && pictures.count(fd) != 0)
-            synced = true;
-        else if (call.name == "flock" && fd == folder)
-            locked = line.find("LOCK_EX") != std::string::npos;
-        else if (call.name.rfind("rename", 0) == 0 && line.find("\"map.png\")") != std::string::npos) {
-            seen.nameAfterSync = synced;
-            seen.renameLocked = locked;
-            renamed = true;
-        } else if (call.name == "fsync" && fd == folder && renamed)
-            seen.folderSynced = true;
-    }
-    return seen;
-}
-
-}  // namespace
-
 // The picture is on the disk before it takes its name, under the folder's
 // lock, and the folder is synced after it: a power loss leaves the old
 // picture or the new one.
@@ -891,13 +876,12 @@ TEST(RenderFaults, ThePictureIsDurableBeforeItsNameAndItsFolderAfter) {
         writePatternWorld(scratch);
         scratch.write("world/map.png", "old");
         std::vector<Fault> faults;
-        if (!unnamed) faults.push_back({"access", "1..1000", "error=ENOENT"});
+        if (!unnamed) faults.push_back(NO_UNNAMED_FILES);
         TracedRun traced = runTraced({RENDER}, scratch.path(), {}, faults, true);
         EXPECT_EQ(traced.outcome.exitCode, 0) << traced.outcome.output;
-        PictureCalls seen = pictureCalls(traced.calls);
-        EXPECT_TRUE(seen.nameAfterSync) << (unnamed ? "unnamed" : "named");
-        EXPECT_TRUE(seen.renameLocked) << (unnamed ? "unnamed" : "named");
-        EXPECT_TRUE(seen.folderSynced) << (unnamed ? "unnamed" : "named");
+        const CommitSteps steps = commitSteps(traced.calls, 0, "/world", {"map.png"});
+        EXPECT_EQ(steps.placed, std::set<std::string>{"map.png"}) << (unnamed ? "unnamed" : "named");
+        EXPECT_EQ(steps.faults, std::vector<std::string>{}) << (unnamed ? "unnamed" : "named");
     }
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "commit_protocol.h"
 #include "expected_log.h"
 #include "process.h"
 #include "scratch.h"
@@ -151,13 +152,12 @@ std::string groupsAfter(const SystemCall& call, const std::string& error, const 
 // The faults that put the run in the mode, found in its clean trace.
 std::vector<Fault> modeFaults(Mode mode, const std::vector<SystemCall>& clean) {
     if (mode == Mode::Unnamed) return {};
-    std::vector<int> checks;
-    for (const SystemCall& call : clean)
-        if (call.name == "access" && call.line.find("\"/proc/self/fd\"") != std::string::npos)
-            checks.push_back(call.occurrence);
+    const std::vector<size_t> checks = findCalls(clean, "access", "\"/proc/self/fd\"");
     EXPECT_FALSE(checks.empty()) << "the save no longer asks whether /proc is there";
     if (checks.empty()) return {};
-    return {{"access", std::to_string(checks.front()) + ".." + std::to_string(checks.back()), "error=ENOENT"}};
+    return {{"access",
+             std::to_string(clean[checks.front()].occurrence) + ".." + std::to_string(clean[checks.back()].occurrence),
+             "error=ENOENT"}};
 }
 
 struct Trace {
@@ -167,9 +167,6 @@ struct Trace {
     size_t saveStart = 0;               // index of the call that opens world/
     size_t mapRename = 0;               // index of the rename that puts the map in place
 };
-
-std::vector<std::string> quotedIn(const std::string& line);
-int resultOf(const SystemCall& call);
 
 // Which world file each call concerns: the one it names (by its name or a
 // temporary one) or whose descriptor it uses; "" for the folder, the log, a
@@ -200,6 +197,12 @@ std::vector<std::string> filesConcerned(const std::vector<SystemCall>& calls) {
     return concerns;
 }
 
+// The index of the last call of the save of that name and text; 0 for none.
+size_t lastCall(const Trace& trace, const std::string& name, const std::string& text) {
+    const std::vector<size_t> found = findCalls(trace.calls, name, text, trace.saveStart);
+    return found.empty() ? 0 : found.back();
+}
+
 Trace cleanTrace(Mode mode) {
     Trace trace;
     Folder folder;
@@ -209,15 +212,11 @@ Trace cleanTrace(Mode mode) {
     trace.calls = clean.calls;
     EXPECT_EQ(clean.outcome.exitCode, 0);
     EXPECT_TRUE(isNew(again.world()));
-    while (trace.saveStart < trace.calls.size() &&
-           !(trace.calls[trace.saveStart].name == "openat" &&
-             trace.calls[trace.saveStart].line.find("\"world\", O_RDONLY") != std::string::npos))
-        ++trace.saveStart;
-    EXPECT_LT(trace.saveStart, trace.calls.size()) << "no call opens world/";
+    const std::vector<size_t> opens = findCalls(trace.calls, "openat", "\"world\", O_RDONLY");
+    EXPECT_FALSE(opens.empty()) << "no call opens world/";
+    trace.saveStart = opens.empty() ? trace.calls.size() : opens.front();
     trace.concerns = filesConcerned(trace.calls);
-    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i)
-        if (trace.calls[i].name.rfind("rename", 0) == 0 && trace.calls[i].line.find("\"map\")") != std::string::npos)
-            trace.mapRename = i;
+    trace.mapRename = lastCall(trace, "rename", "\"map\")");
     EXPECT_GT(trace.mapRename, 0u) << "no call puts the map in place";
     return trace;
 }
@@ -249,24 +248,6 @@ int errnoNamed(const std::string& name) {
     static const std::map<std::string, int> known = {
         {"EIO", EIO}, {"EINVAL", EINVAL}, {"ENOSPC", ENOSPC}, {"EPERM", EPERM}};
     return known.at(name);
-}
-
-// The strings in double quotes on a line of the trace.
-std::vector<std::string> quotedIn(const std::string& line) {
-    std::vector<std::string> found;
-    for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
-        size_t close = line.find('"', open + 1);
-        if (close == std::string::npos) break;
-        found.push_back(line.substr(open + 1, close - open - 1));
-        open = close;
-    }
-    return found;
-}
-
-// The number a call returned.
-int resultOf(const SystemCall& call) {
-    size_t at = call.line.rfind(") = ");
-    return at == std::string::npos ? -1 : std::atoi(call.line.c_str() + at + 4);
 }
 
 // The ERROR lines of a run, without their colours.
@@ -400,48 +381,9 @@ protected:
 // world/ is locked, and world/ is flushed after the last of them.
 TEST_P(SaveFaults, EachFileIsDurableBeforeItsNameAndTheNamesChangeUnderTheFolderLock) {
     Trace trace = cleanTrace(GetParam());
-    // Files are known by the paths that strace gives their descriptors,
-    // which an unnamed file keeps ("world/#123 (deleted)") until it is named.
-    std::map<int, std::string> pathOf;             // by descriptor, as last seen
-    std::map<std::string, std::string> fileNamed;  // the file a temporary name was given to
-    std::map<std::string, bool> durable;           // flushed since its last write
-    std::map<std::string, bool> closed;            // its stream closed since its last write
-    bool locked = false, flushedSinceRename = true;
-    std::set<std::string> placed;
-    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
-        const SystemCall& call = trace.calls[i];
-        const std::vector<std::string> names = quotedIn(call.line);
-        const std::string path = descriptorPath(call);
-        if (descriptorOf(call) >= 0) pathOf[descriptorOf(call)] = path;
-        if (call.name == "dup") pathOf[resultOf(call)] = path;
-        if (call.name == "linkat" && names.size() == 2 && names[0].rfind("/proc/self/fd/", 0) == 0)
-            fileNamed[names[1]] = pathOf[std::stoi(names[0].substr(14))];
-        else if (call.name == "write")
-            durable[path] = closed[path] = false;
-        else if (call.name == "close" && durable.count(path) != 0)
-            closed[path] = true;
-        else if (call.name == "fsync" && isFolder(call))
-            flushedSinceRename = true;
-        else if (call.name == "fsync")
-            durable[path] = true;
-        else if (call.name == "flock" && isFolder(call)) {
-            bool unlocking = call.line.find("LOCK_UN") != std::string::npos;
-            EXPECT_TRUE(!unlocking || flushedSinceRename) << "world/ unlocked before it was flushed: " << call.line;
-            locked = !unlocking;
-        } else if (call.name.rfind("rename", 0) == 0 && names.size() == 2 &&
-                   (names[1] == "map" || names[1] == "seed")) {
-            EXPECT_TRUE(locked) << "a name changed while world/ was not locked: " << call.line;
-            auto named = fileNamed.find(names[0]);
-            const std::string file = named != fileNamed.end() ? named->second : path + "/" + names[0];
-            ASSERT_NE(durable.count(file), 0u) << "no file written is known by " << names[0];
-            EXPECT_TRUE(durable[file]) << "named before it was durable: " << call.line;
-            EXPECT_TRUE(closed[file]) << "named before its stream was closed: " << call.line;
-            placed.insert(names[1]);
-            flushedSinceRename = false;
-        }
-    }
-    EXPECT_EQ(placed, (std::set<std::string>{"map", "seed"}));
-    EXPECT_TRUE(flushedSinceRename) << "world/ was not flushed after the last rename";
+    const CommitSteps steps = commitSteps(trace.calls, trace.saveStart, "/world", {"map", "seed"});
+    EXPECT_EQ(steps.placed, (std::set<std::string>{"map", "seed"}));
+    EXPECT_EQ(steps.faults, std::vector<std::string>{});
 }
 
 TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
@@ -500,16 +442,11 @@ TEST_P(SaveFaults, EveryFailedCallKeepsTheOldWorldOrReportsTheNewOne) {
 // folder's lock that the renames take leaves no other name in world/.
 TEST_P(SaveFaults, AKillAtEveryCallLeavesTheOldWorldTheNewOneOrTheNewMapBesideTheOldSeed) {
     Trace trace = cleanTrace(GetParam());
-    size_t mapRename = 0, seedRename = 0, folderLock = 0;
-    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
-        const std::string& line = trace.calls[i].line;
-        if (mapRename == 0 && trace.calls[i].name == "flock" && isFolder(trace.calls[i]) &&
-            line.find("LOCK_EX") != std::string::npos)
-            folderLock = i;
-        if (trace.calls[i].name.rfind("rename", 0) != 0) continue;
-        if (line.find("\"map\")") != std::string::npos) mapRename = i;
-        if (line.find("\"seed\")") != std::string::npos) seedRename = i;
-    }
+    const size_t mapRename = trace.mapRename, seedRename = lastCall(trace, "rename", "\"seed\")");
+    // The last lock of world/ before the renames: the one they are made under.
+    size_t folderLock = 0;
+    for (size_t i : findCalls(trace.calls, "flock", "LOCK_EX", trace.saveStart))
+        if (i < mapRename && isFolder(trace.calls[i])) folderLock = i;
     ASSERT_GT(mapRename, 0u);
     ASSERT_GT(seedRename, 0u);
     ASSERT_GT(folderLock, 0u);
@@ -547,11 +484,9 @@ TEST_P(SaveFaults, AKillAtEveryCallLeavesTheOldWorldTheNewOneOrTheNewMapBesideTh
 // holds what it held before, be it nothing.
 TEST_P(SaveFaults, AFailedSeedRenameTakesBackTheMapWhereThereWasNoOldPair) {
     Trace trace = cleanTrace(GetParam());
-    const SystemCall* seedRename = nullptr;
-    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i)
-        if (trace.calls[i].name.rfind("rename", 0) == 0 && trace.calls[i].line.find("\"seed\")") != std::string::npos)
-            seedRename = &trace.calls[i];
-    ASSERT_NE(seedRename, nullptr);
+    const size_t seedRenameAt = lastCall(trace, "rename", "\"seed\")");
+    ASSERT_GT(seedRenameAt, 0u);
+    const SystemCall* seedRename = &trace.calls[seedRenameAt];
     for (const char* kept : {"", "map", "seed"}) {
         Folder folder;
         for (const char* name : {"map", "seed"})
@@ -579,11 +514,9 @@ TEST_P(SaveFaults, AFailedSeedRenameTakesBackTheMapWhereThereWasNoOldPair) {
 // removes that name.
 TEST_P(SaveFaults, WhenTheMapCannotBeTakenBackTheOldOneIsKeptWhereTheErrorSays) {
     Trace trace = cleanTrace(GetParam());
-    int seedRename = 0;
-    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i)
-        if (trace.calls[i].name == "renameat" && trace.calls[i].line.find("\"seed\")") != std::string::npos)
-            seedRename = trace.calls[i].occurrence;
-    ASSERT_GT(seedRename, 0);
+    const size_t seedRenameAt = lastCall(trace, "renameat", "\"seed\")");
+    ASSERT_GT(seedRenameAt, 0u);
+    const int seedRename = trace.calls[seedRenameAt].occurrence;
     Folder folder;
     std::vector<Fault> faults = trace.mode;
     // The seed's rename and the next one, which takes the map back.
@@ -619,17 +552,15 @@ TEST_P(SaveFaults, WhenTheMapCannotBeTakenBackTheOldOneIsKeptWhereTheErrorSays) 
 // with its mode and group, so world/ holds the old world.
 TEST_P(SaveFaults, WhereTheSystemRefusesASecondNameACopyKeepsTheReplacedFile) {
     Trace trace = cleanTrace(GetParam());
+    // The links of the replaced files themselves ("map", "seed"), not of the new ones (through /proc).
     std::vector<int> secondNames;
-    int seedRename = 0;
-    for (size_t i = trace.saveStart; i < trace.calls.size(); ++i) {
-        const SystemCall& call = trace.calls[i];
-        const std::vector<std::string> names = quotedIn(call.line);
-        if (call.name == "linkat" && !names.empty() && (names[0] == "map" || names[0] == "seed"))
-            secondNames.push_back(call.occurrence);
-        if (call.name == "renameat" && call.line.find("\"seed\")") != std::string::npos) seedRename = call.occurrence;
-    }
+    for (const char* name : {"\"map\", ", "\"seed\", "})
+        for (size_t i : findCalls(trace.calls, "linkat", name, trace.saveStart))
+            secondNames.push_back(trace.calls[i].occurrence);
     ASSERT_EQ(secondNames.size(), 2u) << "the save no longer gives the replaced files second names";
-    ASSERT_GT(seedRename, 0);
+    const size_t seedRenameAt = lastCall(trace, "renameat", "\"seed\")");
+    ASSERT_GT(seedRenameAt, 0u);
+    const int seedRename = trace.calls[seedRenameAt].occurrence;
     const Fault refused = {"linkat",
                            std::to_string(secondNames[0]) + ".." + std::to_string(secondNames[1]) + "+" +
                                std::to_string(secondNames[1] - secondNames[0]),

@@ -81,6 +81,30 @@ std::string descriptorPath(const SystemCall& call) {
     return call.line.substr(open + 1, close - open - 1);
 }
 
+std::vector<size_t> findCalls(const std::vector<SystemCall>& calls, const std::string& name, const std::string& text,
+                              size_t from) {
+    std::vector<size_t> found;
+    for (size_t i = from; i < calls.size(); ++i)
+        if (calls[i].name.rfind(name, 0) == 0 && calls[i].line.find(text) != std::string::npos) found.push_back(i);
+    return found;
+}
+
+int resultOf(const SystemCall& call) {
+    size_t at = call.line.rfind(") = ");
+    return at == std::string::npos ? -1 : std::atoi(call.line.c_str() + at + 4);
+}
+
+std::vector<std::string> quotedIn(const std::string& line) {
+    std::vector<std::string> found;
+    for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open + 1)) {
+        size_t close = line.find('"', open + 1);
+        if (close == std::string::npos) break;
+        found.push_back(line.substr(open + 1, close - open - 1));
+        open = close;
+    }
+    return found;
+}
+
 bool tracingWorks(std::string& reason) {
     Outcome outcome = run({STRACE_PATH, "-qq", "-o", "/dev/null", "true"}, "/");
     if (outcome.exitCode == 0) return true;

@@ -40,5 +40,16 @@ TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd
 int descriptorOf(const SystemCall& call);
 std::string descriptorPath(const SystemCall& call);
 
+// The indexes, from `from` on, of the calls whose name starts with `name`
+// ("rename" finds renameat and renameat2) and whose line holds `text`.
+std::vector<size_t> findCalls(const std::vector<SystemCall>& calls, const std::string& name,
+                              const std::string& text = "", size_t from = 0);
+
+// The number a call returned (-1 for a failure).
+int resultOf(const SystemCall& call);
+
+// The strings in double quotes on a line of the trace.
+std::vector<std::string> quotedIn(const std::string& line);
+
 // Whether strace can trace programs here (it needs ptrace); the reason when not.
 bool tracingWorks(std::string& reason);
