@@ -9,6 +9,7 @@
 
 #include "bundled_mod.h"
 #include "display.h"
+#include "numbered_nodes.h"
 #include "pattern_world.h"
 #include "process.h"
 #include "scratch.h"
@@ -53,9 +54,7 @@ TEST(Memcheck, ServerRunsCleanlyWithTheBundleAndWithAFullRegistry) {
         Scratch scratch;
         scratch.installBundle();
         if (crowded) {
-            std::string lines;
-            for (int i = 0; i < 1500; ++i) lines += "n" + std::to_string(i) + " #123456\n";
-            scratch.write("mods/big", lines);
+            scratch.write("mods/big", numberedNodes(1500, "#123456"));
             scratch.write("game/mods", "fernwickvale\n../x\nbig\n");
         }
         Outcome outcome = run(underMemcheck(SERVER_PATH), scratch.path());

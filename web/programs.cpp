@@ -12,6 +12,7 @@
 #include "map.h"
 #include "map_file.h"
 #include "node.h"
+#include "registry_reset.h"
 
 int serverMain();
 int clientMain(int argc, char** argv);
@@ -56,16 +57,6 @@ private:
     int saved[2] = {-1, -1};
 };
 
-// A process starts with an empty registry; here the programs share one
-// module, so each run begins by dropping what the last one registered.
-void emptyRegistry() {
-    for (int id = 0; id < nextid; ++id) {
-        delete nodelist[id];
-        nodelist[id] = nullptr;
-    }
-    nextid = 0;
-}
-
 int run(const std::string& program, std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
@@ -91,7 +82,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int runProgram(const char* commandLine) {
         else
             arguments.back() += *c;
     }
-    emptyRegistry();
+    // A process starts with an empty registry; here the programs share one
+    // module, so each run begins by dropping what the last one registered.
+    resetRegistry();
     RunLog log;
     if (chdir(GAME_FOLDER) != 0) return 126;
     return run(arguments[0], arguments);

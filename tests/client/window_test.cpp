@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display.h"
+#include "expected_log.h"
 #include "odd_files.h"
 #include "pattern_world.h"
 #include "picture.h"
@@ -55,8 +56,7 @@ protected:
 };
 
 const std::string FIVE_LINES =
-    "[CLIENT]: Initializing\x1b[0m\n[CLIENT]: Loading Mods\x1b[0m\n[CLIENT]: Starting\x1b[0m\n"
-    "[CLIENT]: Loading Map\x1b[0m\n[CLIENT]: Starting Graphics\x1b[0m\n";
+    startLines("CLIENT") + logLine("CLIENT", 0, "Loading Map") + logLine("CLIENT", 0, "Starting Graphics");
 
 }  // namespace
 
@@ -97,9 +97,10 @@ TEST_F(Window, WithoutAReadableMapTheWindowIsBlackAndTheClientKeepsRunning) {
     // A FIFO, a socket or an endless device would keep the window from ever
     // showing: it is refused with one warning and read as a missing file.
     auto refused = [](const std::string& after, const std::string& path, const std::string& kind) {
-        std::string lines = FIVE_LINES, line = "[CLIENT]: " + after + "\x1b[0m\n";
-        return lines.insert(lines.find(line) + line.size(), "\x1b[31mWARNING[CLIENT]: Could not read \"" + path +
-                                                                "\": it is " + kind + ", not a regular file\x1b[0m\n");
+        std::string lines = FIVE_LINES, line = logLine("CLIENT", 0, after);
+        return lines.insert(
+            lines.find(line) + line.size(),
+            logLine("CLIENT", 1, "Could not read \"" + path + "\": it is " + kind + ", not a regular file"));
     };
     struct Case {
         std::string title;

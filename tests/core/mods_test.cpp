@@ -12,6 +12,7 @@
 #include "modlist.h"
 #include "mods.h"
 #include "node.h"
+#include "numbered_nodes.h"
 #include "scratch.h"
 
 namespace {
@@ -191,9 +192,7 @@ TEST(ModList, AModFileThatIsADirectoryRegistersNothing) {
 
 TEST(ModList, NodesBeyondTheRegistryCapacityAreRefusedWithAnError) {
     Scratch scratch;
-    std::string lines;
-    for (int i = 0; i < 1001; ++i) lines += "n" + std::to_string(i) + " #010203\n";
-    std::string log = startWith(scratch, {{"game/mods", "a\n"}, {"mods/a", lines}});
+    std::string log = startWith(scratch, {{"game/mods", "a\n"}, {"mods/a", numberedNodes(1001)}});
     EXPECT_EQ(nextid, NODE_CAPACITY);
     EXPECT_EQ(nodelist[999]->name, "a:n998");
     const std::string full = " not registered: the registry is full (1000 nodes)";

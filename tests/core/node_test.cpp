@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_log.h"
 #include "game.h"
 #include "node.h"
 #include "registry_reset.h"
@@ -21,7 +22,7 @@ void startWithoutMods() {
     testing::internal::GetCapturedStdout();
 }
 
-const char* const MISSING_WARNING = "\x1b[31mWARNING[SERVER]: Node m:stone not found\x1b[0m\n";
+const std::string MISSING_WARNING = serverWarning("Node m:stone not found");
 
 }  // namespace
 

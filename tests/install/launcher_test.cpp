@@ -17,6 +17,7 @@
 
 #include "dead_display.h"
 #include "display.h"
+#include "lines.h"
 #include "picture.h"
 #include "png_file.h"
 #include "process.h"
@@ -27,8 +28,8 @@ namespace {
 // The launcher's own lines of an output, without the programs' log and report.
 std::string launcherLines(const std::string& output) {
     std::string lines;
-    for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-        if (output.compare(start, 14, "fernwickvale: ") == 0) lines += output.substr(start, end + 1 - start);
+    for (const std::string& line : linesOf(output))
+        if (line.compare(0, 14, "fernwickvale: ") == 0) lines += line + "\n";
     return lines;
 }
 
@@ -67,10 +68,8 @@ public:
         for (int attempt = 0; attempt < 1000 && held.size() < copies; ++attempt) {
             if (attempt > 0) usleep(10000);
             held.clear();
-            std::string names = listingOf(folder), name;
-            for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
-                if ((name = names.substr(start, end - start)).compare(0, 5, "held.") == 0)
-                    held.push_back(std::atoi(name.c_str() + 5));
+            for (const std::string& name : linesOf(listingOf(folder)))
+                if (name.compare(0, 5, "held.") == 0) held.push_back(std::atoi(name.c_str() + 5));
         }
         return held;
     }
@@ -631,10 +630,7 @@ TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
         "fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion,
     };
     // Sorted: they come in the order of the shared folder's listing, which differs between file systems.
-    std::vector<std::string> said;
-    const std::string lines = launcherLines(upgraded.output);
-    for (size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1)
-        said.push_back(lines.substr(start, end - start));
+    std::vector<std::string> said = linesOf(launcherLines(upgraded.output));
     std::sort(said.begin(), said.end());
     EXPECT_EQ(said, expected) << upgraded.output;
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod);

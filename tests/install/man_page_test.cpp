@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lines.h"
 #include "process.h"
 
 namespace {
@@ -41,8 +42,7 @@ TEST(ManPages, BreakNoWordAtAHyphenAt80Columns) {
         ASSERT_NE(shown.output, "") << page;
         std::string faults;
         const std::string& text = shown.output;
-        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            const std::string line = text.substr(start, end - start);
+        for (const std::string& line : linesOf(text)) {
             const bool broken =
                 (line.size() >= brokenHyphen.size() &&
                  line.compare(line.size() - brokenHyphen.size(), brokenHyphen.size(), brokenHyphen) == 0) ||

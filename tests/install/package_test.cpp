@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "lines.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -36,8 +37,7 @@ std::string lastLine(const std::string& text) {
 std::string linesStartingWith(const std::string& report, const std::vector<std::string>& prefixes,
                               const std::string& allowed = "") {
     std::string found;
-    for (size_t start = 0, end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = report.substr(start, end - start);
+    for (const std::string& line : linesOf(report)) {
         if (!allowed.empty() && line.find(allowed) != std::string::npos) continue;
         for (const std::string& prefix : prefixes)
             if (line.compare(0, prefix.size(), prefix) == 0) found += line + "\n";
@@ -71,8 +71,7 @@ std::string thePackage(const Scratch& scratch, std::string& folder, std::string&
     }
     folder = shared;
     const std::string names = listingOf(folder);
-    for (size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string name = names.substr(start, end - start);
+    for (const std::string& name : linesOf(names)) {
         if (name.compare(0, 13, "fernwickvale_") == 0 && name.size() > 4 &&
             name.compare(name.size() - 4, 4, ".deb") == 0)
             return folder + "/" + name;

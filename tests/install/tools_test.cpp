@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lines.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -43,10 +44,9 @@ TEST(Tools, PlayWithoutADisplayOffersThePictureAndStopsBeforeTouchingTheWorld) {
 std::string usageComment(const std::string& script) {
     std::string usage;
     bool in = false;
-    for (size_t start = 0, end; (end = script.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = script.substr(start, end - start + 1);
+    for (const std::string& line : linesOf(script)) {
         in = line.compare(0, 9, "# Usage: ") == 0 || (in && line.compare(0, 4, "#   ") == 0);
-        if (in) usage += line.substr(2);
+        if (in) usage += line.substr(2) + "\n";
     }
     return usage;
 }
@@ -62,9 +62,7 @@ TEST(Tools, EveryToolAnswersHelpWithItsUsageAloneAndRefusesAnUnknownOption) {
     Outcome listed =
         run({"find", std::string(SOURCE_DIR) + "/tools", "-maxdepth", "1", "-type", "f", "-printf", "%f\\n"}, "/");
     ASSERT_EQ(listed.exitCode, 0);
-    std::vector<std::string> tools;
-    for (size_t start = 0, end; (end = listed.output.find('\n', start)) != std::string::npos; start = end + 1)
-        tools.push_back(listed.output.substr(start, end - start));
+    const std::vector<std::string> tools = linesOf(listed.output);
     EXPECT_NE(std::find(tools.begin(), tools.end(), "web"), tools.end()) << listed.output;
     for (const std::string& tool : tools) {
         const std::string script = readFile(std::string(SOURCE_DIR) + "/tools/" + tool);
@@ -241,12 +239,10 @@ TEST(Tools, TheTestCommandFailsForAFailedStepAPassThatDiedAndAnUnsanitizedBuild)
     // The closing lines, less a warning of what other programs of the
     // machine may have left in /tmp meanwhile.
     std::string lines;
-    for (size_t start = 0, end; (end = outcome.output.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = outcome.output.substr(start, end - start + 1);
+    for (const std::string& line : linesOf(outcome.output))
         if (line.compare(0, 10, "  failed: ") == 0 || line.compare(0, 11, "  skipped: ") == 0 ||
             line.compare(0, 5, "all: ") == 0)
-            lines += line;
-    }
+            lines += line + "\n";
     EXPECT_EQ(lines,
               "  failed: build-sanitize was built without the sanitizers: render (no address and no undefined)\n"
               "  failed: aarch64: status 137 (its output above)\n"
@@ -323,8 +319,7 @@ TEST(Tools, EveryShellScriptPassesShellcheckAndTheShScriptsCheckbashisms) {
                 root);
     ASSERT_EQ(listed.exitCode, 0);
     std::vector<std::string> sh, bash;
-    for (size_t start = 0, end; (end = listed.output.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string name = listed.output.substr(start, end - start);
+    for (const std::string& name : linesOf(listed.output)) {
         const std::string head = readFile(root + "/" + name).substr(0, 200);
         const std::string first = head.substr(0, head.find('\n'));
         const bool sourced = name.size() > 3 && name.compare(name.size() - 3, 3, ".sh") == 0;

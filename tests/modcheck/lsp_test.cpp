@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "lines.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -282,8 +283,7 @@ TEST_F(LanguageServerTest, DiagnosticsFollowTheOpenTextsAndTheFilesAChangeAffect
     std::set<std::tuple<std::string, int, std::string>> lineFindings, diagnosticLines;
     const std::regex finding(R"((\S+):(\d+):(\d+): (error|warning|note): .*\[([a-z-]+)\])");
     std::smatch match;
-    for (size_t start = 0, end; (end = line.output.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string text = line.output.substr(start, end - start);
+    for (const std::string& text : linesOf(line.output)) {
         if (std::regex_match(text, match, finding)) lineFindings.insert({match[1], std::stoi(match[2]) - 1, match[5]});
     }
     for (const Place& place : onDisk)

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "bundled_mod.h"
+#include "lines.h"
+#include "numbered_nodes.h"
 #include "odd_files.h"
 #include "process.h"
 #include "scratch.h"
@@ -41,13 +43,6 @@ Outcome check(const Scratch& scratch, std::vector<std::string> options = {},
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(FOLDER);
     return run(argv, scratch.path());
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
 }
 
 // A finding's own line ends in its rule; the notes under it do not.
@@ -215,11 +210,7 @@ namespace {
 // The pieces that the cases share.
 struct CaseParts {
     const std::string longWord = std::string(120, 'w');
-    const std::string crowded = [] {
-        std::string text;
-        for (int i = 0; i < 1005; ++i) text += "n" + std::to_string(i) + " #010203\n";
-        return text;
-    }();
+    const std::string crowded = numberedNodes(1005);
     const std::string bundled = "fernwickvale\n";
     const std::string allFive =
         "\"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "

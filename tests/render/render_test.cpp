@@ -38,11 +38,11 @@ namespace {
 
 const std::string RENDER = RENDER_PATH;
 
-std::string line(const std::string& message) { return "[RENDER]: " + message + "\x1b[0m\n"; }
-std::string warning(const std::string& message) { return "\x1b[31mWARNING[RENDER]: " + message + "\x1b[0m\n"; }
-std::string error(const std::string& message) { return "\x1b[31m\x1b[1mERROR[RENDER]: " + message + "\x1b[0m\n"; }
+std::string line(const std::string& message) { return logLine("RENDER", 0, message); }
+std::string warning(const std::string& message) { return logLine("RENDER", 1, message); }
+std::string error(const std::string& message) { return logLine("RENDER", 2, message); }
 
-const std::string STARTED = line("Initializing") + line("Loading Mods") + line("Starting");
+const std::string STARTED = startLines("RENDER");
 const std::string FIVE_LINES = STARTED + line("Loading Map") + line("Saving Picture");
 
 PngFile decoded(const std::string& bytes) {

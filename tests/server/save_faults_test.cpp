@@ -23,6 +23,8 @@
 #include "clock.h"
 #include "commit_protocol.h"
 #include "expected_log.h"
+#include "generated_world.h"
+#include "lines.h"
 #include "process.h"
 #include "scratch.h"
 #include "system_calls.h"
@@ -31,19 +33,6 @@ namespace {
 
 const std::string SERVER = SERVER_PATH;
 const char* const OLD_CLOCK = "2030-05-05 05:05:05";
-
-struct World {
-    std::string seed, map;
-    bool operator==(const World& other) const { return seed == other.seed && map == other.map; }
-};
-
-// The world each clock gives, from a run of its own.
-World worldOf(const std::string& clock) {
-    Scratch scratch;
-    scratch.installBundle();
-    EXPECT_EQ(run({SERVER}, scratch.path(), frozenClock(clock)).exitCode, 0) << clock;
-    return {scratch.read("world/seed"), scratch.read("world/map")};
-}
 
 const World OLD = worldOf(OLD_CLOCK);
 
@@ -252,10 +241,9 @@ int errnoNamed(const std::string& name) {
 
 // The ERROR lines of a run, without their colours.
 std::vector<std::string> errorLines(const std::string& output) {
-    const std::string start = "\x1b[31m\x1b[1mERROR[SERVER]: ", end = "\x1b[0m";
+    const std::string start = logPrefix("SERVER", 2), end = "\x1b[0m";
     std::vector<std::string> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
+    for (const std::string& line : linesOf(output))
         if (line.rfind(start, 0) == 0)
             found.push_back(line.substr(start.size(), line.size() - start.size() - end.size()));
     return found;

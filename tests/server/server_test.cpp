@@ -14,6 +14,7 @@
 
 #include "clock.h"
 #include "expected_log.h"
+#include "numbered_nodes.h"
 #include "odd_files.h"
 #include "process.h"
 #include "scratch.h"
@@ -30,7 +31,7 @@ Outcome runServer(const Scratch& scratch, const std::string& clock = CLOCK, std:
     return run(argv, scratch.path(), frozenClock(clock));
 }
 
-const std::string STARTED = serverLine("Initializing") + serverLine("Loading Mods") + serverLine("Starting");
+const std::string STARTED = startLines("SERVER");
 const std::string STANDARD_RUN = STARTED + serverLine("Generating Map") + serverLine("Saving Map");
 
 std::string allUnknownMap() { return repeated(repeated("0 ", 50) + "\n", 50); }
@@ -124,9 +125,8 @@ TEST(Server, HostileModListsAndModFilesAreContained) {
     const std::string longName(95, 'n');
     scratch.write("game/mods", "../outside\n" + longName + "\nfernwickvale\nbig\n");
     scratch.write("outside", "x #010101\n");
-    std::string big = "\n";  // a first line with no colour registers black
-    for (int i = 1; i < 1000; ++i) big += "n" + std::to_string(i) + " #" + std::string(300, 'f') + "\n";
-    scratch.write("mods/big", big);
+    // A first line with no colour registers black.
+    scratch.write("mods/big", "\n" + numberedNodes(999, "#" + std::string(300, 'f'), 1));
     Outcome outcome = runServer(scratch);
     EXPECT_EQ(outcome.exitCode, 0);
     std::string refused;
@@ -359,14 +359,11 @@ TEST(ServerFaults, TenThousandNodeLinesFillTheRegistryAndRefuseTheRest) {
     for (int m = 0; m < 10; ++m) {
         std::string mod = "big" + std::to_string(m);
         list += mod + "\n";
-        std::string lines;
-        for (int i = 0; i < 1000; ++i, ++registered) {
-            lines += "n" + std::to_string(i) + " #123456\n";
+        for (int i = 0; i < 1000; ++i, ++registered)
             if (registered >= 1000)
                 refused += serverError("Node " + mod + ":n" + std::to_string(i) +
                                        " not registered: the registry is full (1000 nodes)");
-        }
-        scratch.write("mods/" + mod, lines);
+        scratch.write("mods/" + mod, numberedNodes(1000, "#123456"));
     }
     scratch.write("game/mods", list);
     Outcome outcome = runServer(scratch);

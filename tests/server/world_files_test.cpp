@@ -21,6 +21,8 @@
 
 #include "clock.h"
 #include "expected_log.h"
+#include "generated_world.h"
+#include "lines.h"
 #include "lock_waiters.h"
 #include "process.h"
 #include "scratch.h"
@@ -30,27 +32,11 @@ namespace {
 
 const std::string SERVER = SERVER_PATH;
 
-struct World {
-    std::string seed, map;
-};
-
-// The world each clock gives, from a run of its own in a folder of its own.
-World worldOf(const std::string& clock) {
-    Scratch scratch;
-    scratch.installBundle();
-    Outcome outcome = run({SERVER}, scratch.path(), frozenClock(clock));
-    EXPECT_EQ(outcome.exitCode, 0) << clock;
-    return {scratch.read("world/seed"), scratch.read("world/map")};
-}
-
 // Names in world/ other than the seed and the map.
 int strayEntries(const Scratch& scratch) {
-    std::string listing = scratch.listing("world");
     int count = 0;
-    for (size_t at = 0; at < listing.size(); at = listing.find('\n', at) + 1) {
-        std::string name = listing.substr(at, listing.find('\n', at) - at);
+    for (const std::string& name : linesOf(scratch.listing("world")))
         if (name != "seed" && name != "map") ++count;
-    }
     return count;
 }
 
