@@ -13,6 +13,7 @@ worker that names its cache by version, asks again each time and is told
 """
 import collections
 import email.utils
+import errno
 import gzip
 import http.server
 import io
@@ -260,7 +261,9 @@ class SiteServer:
                 connection, address = self.listener.accept()
             except BlockingIOError:
                 return
-            except OSError:
+            except OSError as error:
+                if error.errno not in (errno.EMFILE, errno.ENFILE):
+                    continue  # that one connection went before it was taken
                 # Out of descriptors: the connection that has waited longest makes room.
                 if not self.waiting:
                     time.sleep(0.05)
@@ -326,8 +329,9 @@ class SiteServer:
         self.listener.close()
         for _ in self.workers:
             self.requests.put(None)
+        # An answer still being sent is cut short: the workers are daemons.
         for worker in self.workers:
-            worker.join(timeout=self.answer_seconds)
+            worker.join(timeout=1)
         self.wake_reader.close()
         self.wake_writer.close()
         os.close(self.root)
