@@ -590,6 +590,24 @@ TEST_F(Installed, PictureAndNewWorkWithoutADisplay) {
         EXPECT_EQ(failed.output.find("so made one"), std::string::npos) << f.title << "\n" << failed.output;
         EXPECT_NE(access(scratch.at("shot.png").c_str(), F_OK), 0) << f.title;
     }
+    // Another user's link where the picture is asked for, in a sticky folder
+    // that everyone may write (as /tmp is), leads the picture nowhere.
+    if (geteuid() == 0) {
+        const std::string shared = scratch.at("shared"), link = shared + "/shot.png";
+        ASSERT_EQ(run({"rm", "-rf", data + "/world"}, "/").exitCode, 0);
+        scratch.write("victim", "keep");
+        ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ASSERT_EQ(symlink("../victim", link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+        Outcome refused = headless({"--picture", "shared/shot.png"});
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_NE(refused.output.find("ERROR[RENDER]: Could not write \"" + link +
+                                      "\": it is a link of another user in \"" + shared + "\""),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_EQ(readFile(scratch.at("victim")), "keep");
+    }
 }
 
 // A newer game over an older one: what came from the package and was never

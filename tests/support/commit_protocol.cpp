@@ -40,7 +40,8 @@ CommitSteps commitSteps(const std::vector<SystemCall>& calls, size_t from, const
         } else if (call.name == "flock" && onFolder) {
             // Only the exclusive lock orders the writers; a shared one is a reader's.
             const bool unlocking = call.line.find("LOCK_UN") != std::string::npos;
-            if (unlocking && !flushedSinceRename) steps.faults.push_back("unlocked before it was flushed: " + call.line);
+            if (unlocking && !flushedSinceRename)
+                steps.faults.push_back("unlocked before it was flushed: " + call.line);
             locked = call.line.find("LOCK_EX") != std::string::npos;
         } else if (call.name.rfind("rename", 0) == 0 && names.size() == 2 && finalNames.count(names[1]) != 0) {
             if (!locked) steps.faults.push_back("a name changed while the folder was not locked: " + call.line);
