@@ -55,6 +55,7 @@ class LintTest(page_test.PageTest):
         """The page's document as Chromium holds it after findings with a fix, notes of its storage
         (one with a button) and a log longer than it keeps, written to a file."""
         b = page_test.browser
+        b.open()
         b.js("localStorage.setItem('fernwickvale.mods', arguments[0])", json.dumps({**BUNDLED, "../x": "", "mods/": ""}))
         b.open()
         # The generator's mod empty: every cell warned of, more lines than the log keeps.

@@ -72,6 +72,10 @@ def without_escapes(line):
 class KeepingTest(page_test.PageTest):
     def test_an_edit_the_storage_cannot_hold_is_said_kept_in_the_editor_and_offered_as_a_download(self):
         b = browser()
+        # A name longer than a tar header holds, in bytes of UTF-8.
+        long_name = "mods/" + "\u00e4" * 60
+        b.open()
+        b.js("localStorage.setItem(arguments[0], arguments[1])", STORAGE_KEY, json.dumps({**BUNDLED, long_name: "x #010203\n"}))
         b.open()
         kept = BUNDLED_MOD + "rock #FF0000\n"
         b.js("document.getElementById('file-choice').value = 'mods/fernwickvale';"
@@ -89,7 +93,7 @@ class KeepingTest(page_test.PageTest):
         clear_downloads()
         b.driver.find_element(By.ID, "download-mods").click()
         self.assertEqual(tar_files(downloaded("fernwickvale-mods.tar")),
-                         {"game/mods": BUNDLED["game/mods"], "mods/fernwickvale": huge})
+                         {"game/mods": BUNDLED["game/mods"], "mods/fernwickvale": huge, long_name: "x #010203\n"})
         # What a reload brings back is what the page said it kept.
         b.open()
         self.assertEqual(b.js("return fernwickvale.mods['mods/fernwickvale']"), kept)
