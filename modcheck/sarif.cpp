@@ -131,22 +131,20 @@ Json fixOf(const Finding& finding, const std::map<std::string, Columns>& columns
     const Fix& fix = *finding.fix;
     Json changes = Json::array();
     for (const TextEdit& edit : fix.edits) {
-        Json replacement = {
-            {"deletedRegion",
-             {{"startLine", edit.start.line},
-              {"startColumn", characterColumn({edit.path, edit.start.line, edit.start.column}, columns)},
-              {"endLine", edit.end.line},
-              {"endColumn", characterColumn({edit.path, edit.end.line, edit.end.column}, columns)}}}};
+        Json replaced = {{"deletedRegion",
+                          {{"startLine", edit.start.line},
+                           {"startColumn", characterColumn({edit.path, edit.start.line, edit.start.column}, columns)},
+                           {"endLine", edit.end.line},
+                           {"endColumn", characterColumn({edit.path, edit.end.line, edit.end.column}, columns)}}}};
         // Text that is not UTF-8 (a name's own bytes) goes as its bytes.
-        replacement["insertedContent"] =
+        replaced["insertedContent"] =
             validUtf8(edit.text) ? Json{{"text", edit.text}} : Json{{"binary", base64(edit.text)}};
         auto same = std::find_if(changes.begin(), changes.end(),
                                  [&](const Json& change) { return change["artifactLocation"] == artifact(edit.path); });
         if (same == changes.end())
-            changes.push_back(
-                {{"artifactLocation", artifact(edit.path)}, {"replacements", Json::array({replacement})}});
+            changes.push_back({{"artifactLocation", artifact(edit.path)}, {"replacements", Json::array({replaced})}});
         else
-            (*same)["replacements"].push_back(replacement);
+            (*same)["replacements"].push_back(replaced);
     }
     return {{"description", {{"text", fix.description}}},
             {"artifactChanges", changes},

@@ -28,6 +28,9 @@ enum class Step { keep, remove, add };
 std::vector<Step> editScript(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
     size_t head = 0, tail = 0;
     while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+    // cppcheck takes the first loop's bound to hold here always, and so this
+    // condition to be false: it is not, when the lines differ before the end.
+    // cppcheck-suppress knownConditionTrueFalse
     while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
     const long n = static_cast<long>(a.size() - head - tail), m = static_cast<long>(b.size() - head - tail);
     const long offset = n + m + 1;
