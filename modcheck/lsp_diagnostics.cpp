@@ -117,8 +117,12 @@ std::vector<Json> DiagnosticsPublisher::publish(const CheckResult& result, const
         std::string text = dumped(diagnostics);
         const auto before = published.find(path);
         const bool same = before == published.end() ? diagnostics.empty() : before->second == text;
-        if (!same || path == changed)
-            notifications.push_back({{"uri", workspace.uriOf(path)}, {"diagnostics", diagnostics}});
+        if (!same || path == changed) {
+            Json params = {{"uri", workspace.uriOf(path)}, {"diagnostics", diagnostics}};
+            // The version of the open text they were found in.
+            if (workspace.version(path) >= 0) params["version"] = workspace.version(path);
+            notifications.push_back(std::move(params));
+        }
         if (diagnostics.empty())
             published.erase(path);
         else

@@ -1,8 +1,9 @@
 -- Neovim's own language client on modcheck --lsp, as a mod author's editor
--- meets it: a broken mod opened, its diagnostics, colours and hover, every
--- preferred quick fix applied in turn, and a fix that renames a file. What
--- the editor got is written to $RESULT as JSON; a failure is written there
--- as {"error": ...}. Run as: nvim --headless -u NONE -i NONE -c 'luafile THIS'
+-- meets it, set up by the README's lines for init.lua ($INIT): a broken mod
+-- opened, its diagnostics, colours and hover, every preferred quick fix
+-- applied in turn, and a fix that renames a file. What the editor got is
+-- written to $RESULT as JSON; a failure is written there as {"error": ...}.
+-- Run as: nvim --headless -u NONE -i NONE -c 'luafile THIS'
 local folder = os.getenv('FOLDER')
 local result = {}
 
@@ -23,10 +24,13 @@ local function request(client, buf, method, params)
   return answer.result
 end
 
-local function open(client_id, path)
+-- Opens a file of the folder; the README's autocommand attaches the server.
+local function open(path)
   vim.cmd('edit ' .. vim.fn.fnameescape(folder .. '/' .. path))
   local buf = vim.api.nvim_get_current_buf()
-  vim.lsp.buf_attach_client(buf, client_id)
+  wait_for('the server on ' .. path, function()
+    return next(vim.lsp.buf_get_clients(buf)) ~= nil
+  end)
   return buf, vim.uri_from_bufnr(buf)
 end
 
@@ -35,14 +39,9 @@ local function whole(buf)
 end
 
 local function main()
-  local client_id = vim.lsp.start_client({
-    name = 'modcheck',
-    cmd = { os.getenv('MODCHECK'), '--lsp' },
-    root_dir = folder,
-  })
-  assert(client_id, 'the client did not start')
-  local client = vim.lsp.get_client_by_id(client_id)
-  local buf, uri = open(client_id, 'mods/fernwickvale')
+  dofile(os.getenv('INIT'))
+  local buf, uri = open('mods/fernwickvale')
+  local client_id, client = next(vim.lsp.buf_get_clients(buf))
   wait_for('diagnostics', function()
     return #vim.diagnostic.get(buf) > 0
   end)
@@ -90,7 +89,8 @@ local function main()
   result.fixed = vim.bo[buf].eol and text .. '\n' or text
 
   -- game/mods names a mod whose file has an extension: the fix renames it.
-  local list, list_uri = open(client_id, 'game/mods')
+  local list, list_uri = open('game/mods')
+  assert(#vim.lsp.get_active_clients() == 1, 'one server for the folder')
   local renames = {}
   for _, action in ipairs(request(client, list, 'textDocument/codeAction', {
     textDocument = { uri = list_uri },

@@ -55,10 +55,31 @@ std::set<std::tuple<int, int, std::string>> commandLineFindings(const std::strin
     return found;
 }
 
+// The README's lines for Neovim's init.lua, with the build's modcheck.
+std::string readmeSetUp() {
+    const std::string readme = readFile(std::string(SOURCE_DIR) + "/README.md");
+    size_t at = readme.find("in `init.lua`:\n\n");
+    if (at == std::string::npos) return "";
+    at = readme.find("\n\n", at) + 2;
+    std::string lua;
+    for (size_t end; readme.compare(at, 4, "    ") == 0 || readme.compare(at, 1, "\n") == 0; at = end + 1) {
+        end = readme.find('\n', at);
+        if (readme.compare(at, 1, "\n") == 0 && readme.compare(at + 1, 4, "    ") != 0) break;
+        lua += readme.substr(at + (readme[at] == '\n' ? 0 : 4), end - at - (readme[at] == '\n' ? 0 : 4)) + "\n";
+    }
+    const std::string installed = "/usr/lib/games/fernwickvale/modcheck";
+    for (size_t place; (place = lua.find(installed)) != std::string::npos;)
+        lua.replace(place, installed.size(), MODCHECK);
+    return lua;
+}
+
 TEST(LanguageServerInNeovim, ShowsTheCommandLinesFindingsAndItsFixesColoursAndNodes) {
     if (NEOVIM.empty() || access(NEOVIM.c_str(), X_OK) != 0)
         GTEST_SKIP() << "Neovim is not installed (tools/setup test installs Debian's neovim)";
     Scratch scratch;
+    const std::string setUp = readmeSetUp();
+    ASSERT_NE(setUp.find("vim.lsp.start_client"), std::string::npos) << setUp;
+    scratch.write("init.lua", setUp);
     writeFolder(scratch, "edited");
     writeFolder(scratch, "fixed");
     const Outcome line = run({MODCHECK, "--quiet", "edited"}, scratch.path());
@@ -68,7 +89,7 @@ TEST(LanguageServerInNeovim, ShowsTheCommandLinesFindingsAndItsFixesColoursAndNo
         run(withErrors({"timeout", "-s", "KILL", "100", NEOVIM, "--headless", "-u", "NONE", "-i", "NONE", "-c",
                         "luafile " + std::string(SOURCE_DIR) + "/tests/modcheck/lsp_neovim.lua"}),
             scratch.path(),
-            {"MODCHECK=" + MODCHECK, "FOLDER=" + scratch.at("edited"), "RESULT=" + scratch.at("result.json"),
+            {"INIT=" + scratch.at("init.lua"), "FOLDER=" + scratch.at("edited"), "RESULT=" + scratch.at("result.json"),
              "HOME=" + scratch.path(), "XDG_CONFIG_HOME=" + scratch.at("config"), "XDG_DATA_HOME=" + scratch.at("data"),
              "XDG_STATE_HOME=" + scratch.at("state"), "XDG_CACHE_HOME=" + scratch.at("cache")});
     ASSERT_TRUE(scratch.exists("result.json")) << editor.output;

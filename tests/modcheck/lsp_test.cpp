@@ -361,4 +361,25 @@ TEST_F(LanguageServerTest, AnswersHoverCompletionAndQuickFixesOnTheTextsAsTheySt
     EXPECT_EQ((*answerTo(served, 15))["result"], Json::array());
 }
 
+// The README (whose "Checking a mod" the mod author's guide draws), the man
+// page and --help tell the same of the server: the option, its bound and
+// its colours; the README and the guide also how each editor starts it.
+TEST(LanguageServerDocs, TheReadmeTheManPageAndHelpSayTheSame) {
+    const std::string readme = readFile(std::string(SOURCE_DIR) + "/README.md");
+    const size_t checking = readme.find("\n## Checking a mod\n");
+    ASSERT_NE(checking, std::string::npos);
+    const std::string guided = readme.substr(checking, readme.find("\n## ", checking + 1) - checking);
+    std::string page = readFile(std::string(SOURCE_DIR) + "/packaging/modcheck.6");
+    for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+    const std::string help = run({MODCHECK, "--help"}, "/").output;
+    for (const std::string* text : {&guided, static_cast<const std::string*>(&page), &help})
+        for (const char* words : {"--lsp", "3.17", "4 MiB", "#RRGGBB", "shutdown"})
+            EXPECT_NE(text->find(words), std::string::npos) << words << " is not in "
+                                                            << (text == &help   ? "--help"
+                                                                : text == &page ? "modcheck(6)"
+                                                                                : "the README");
+    for (const char* editor : {"Neovim", "Emacs", "eglot", "Helix", "Kate", "VS Code", "--fix", "SARIF"})
+        EXPECT_NE(guided.find(editor), std::string::npos) << editor;
+}
+
 }  // namespace
