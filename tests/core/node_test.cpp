@@ -67,8 +67,21 @@ TEST(Registry, DuplicateNamesKeepTheirOwnIdsAndTheLowerIdWinsByName) {
     EXPECT_EQ(Node::getNodeById(first->id), first);
     EXPECT_EQ(Node::getNodeById(second->id), second);
     EXPECT_EQ(Node::getNodeByName("m:a"), first);
-    EXPECT_TRUE(*first == first);
-    EXPECT_FALSE(*first == second);
+}
+
+// Two nodes are one when their ids are, whatever their names and colours:
+// a node of another name and colour but the same id is equal, one of the
+// same name and colour but another id is not.
+TEST(Registry, NodesAreEqualExactlyWhenTheirIdsAre) {
+    startWithoutMods();
+    Node* node = Node::create("m:a", 10, 20, 30);
+    Node* twin = Node::create("m:a", 10, 20, 30);
+    Node sameId = *node;
+    sameId.name = "m:b";
+    sameId.red = 1.0f;
+    EXPECT_TRUE(*node == node);
+    EXPECT_TRUE(*node == &sameId);
+    EXPECT_FALSE(*node == twin);
 }
 
 TEST(Registry, ComponentsAreDividedBy255WithoutClamping) {

@@ -1260,19 +1260,20 @@ TEST(ModCheck, QuietShowsTheFindingsAlone) {
     EXPECT_EQ(lines[550], "modcheck: 10 more findings in other files are not shown");
 }
 
-TEST(ModCheck, EveryRuleIsExplainedInTheHelpAndTheManualPage) {
+// The manual page's rules are put in by the build, from the rule list that
+// the SARIF log's rules come from too: a rule it leaves out is named. (--help
+// prints that list itself, so it is not asked.)
+TEST(ModCheck, EveryRuleIsExplainedInTheManualPage) {
     Scratch scratch;
     writeFolder(scratch, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD}});
     const nlohmann::json log = nlohmann::json::parse(check(scratch, {"--format=sarif"}).output);
     std::vector<std::string> rules;
     for (const nlohmann::json& rule : log.at("runs").at(0).at("tool").at("driver").at("rules"))
         rules.push_back(rule.at("id").get<std::string>());
-    const std::string help = run({MODCHECK, "--help"}, "/").output;
     const std::string manual = readFile(MODCHECK_MANUAL);
     ASSERT_FALSE(manual.empty());
     EXPECT_GT(rules.size(), 10u);
     for (const std::string& id : rules) {
-        EXPECT_NE(help.find("  " + id + " "), std::string::npos) << id << " is not in --help";
         // In the manual page, each rule id starts a tagged paragraph, its
         // hyphens written as minus signs.
         std::string written;

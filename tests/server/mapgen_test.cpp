@@ -16,6 +16,7 @@
 namespace {
 std::deque<int> script;
 long draws = 0;
+std::vector<int> drawn;  // every value handed out, in order
 }  // namespace
 
 extern "C" int rand() {
@@ -23,10 +24,12 @@ extern "C" int rand() {
     if (!script.empty()) {
         int value = script.front();
         script.pop_front();
+        drawn.push_back(value);
         return value;
     }
     static auto libraryRand = reinterpret_cast<int (*)()>(dlsym(RTLD_NEXT, "rand"));
-    return libraryRand();
+    drawn.push_back(libraryRand());
+    return drawn.back();
 }
 
 namespace {
@@ -149,38 +152,46 @@ TEST(Mapgen, RampDownWithAllExtraBedrockTakes150Draws) {
     EXPECT_EQ(column(map, 20), std::string(48, 's') + "bb");
 }
 
-TEST(Mapgen, EverySeedGivesColumnsOfTheTableAndDrawsOnlyForItsBedrock) {
+// The heights that the first 50 draws give: the walk from random(15, 25) by
+// steps of random(-1, 1), then one pass in place that lowers each one-column
+// peak and raises each one-column pit of columns 1 to 48.
+std::vector<int> heightsOf(const std::vector<int>& values) {
+    std::vector<int> h(50);
+    h[0] = 15 + values[0] % 11;
+    for (int k = 1; k < 50; ++k) h[k] = h[k - 1] - 1 + values[k] % 3;
+    for (int l = 1; l < 49; ++l) {
+        if (h[l] > h[l + 1] && h[l] > h[l - 1])
+            --h[l];
+        else if (h[l] < h[l + 1] && h[l] < h[l - 1])
+            ++h[l];
+    }
+    return h;
+}
+
+// Each column is the table's column of the height that the draws give, with
+// the bedrock that its own draws give, and the world takes those draws alone.
+TEST(Mapgen, EverySeedGivesTheColumnsOfItsDrawsHeightsAndDrawsOnlyForItsBedrock) {
     registerNodes(true);
     for (unsigned seed : {0u, 1u, 2u, 7u, 42u, 1700000000u, 2147483648u, 4294967295u}) {
         for (unsigned offset = 0; offset < 40; ++offset) {
             srand(seed + offset);
             draws = 0;
+            drawn.clear();
             Map map;
             Mapgen{&map};
-            int extra48 = 0;
+            ASSERT_GE(drawn.size(), 100u);
+            const std::vector<int> h = heightsOf(drawn);
+            size_t next = 50;
             for (int x = 0; x < 50; ++x) {
-                std::string c = column(map, x);
-                ASSERT_EQ(c.find_first_of(".u?"), std::string::npos) << c;
-                // Row 48 turns to bedrock only by a draw, row 47 only after row 48.
-                int extra = c[48] == 'b' ? (c[47] == 'b' ? 2 : 1) : 0;
-                extra48 += extra > 0;
-                int h;
-                size_t grass = c.find('g');
-                if (grass != std::string::npos && grass < 49)
-                    h = static_cast<int>(grass);
-                else if (c[0] == 'a')
-                    h = 49;
-                else if (c[0] == 'd')
-                    h = static_cast<int>(c.find_first_not_of('d')) - 5;
-                else
-                    h = -5;
-                if (x == 0) {
-                    ASSERT_GE(h, 15);
-                    ASSERT_LE(h, 25);
-                }
-                ASSERT_EQ(c, withBedrock(tableColumn(h), extra)) << "seed " << seed + offset << " column " << x;
+                // Row 48 turns to bedrock when random(0, 1) gives 0, row 47
+                // then when random(0, 2) does too.
+                int extra = 0;
+                if (next < drawn.size() && drawn[next++] % 2 == 0)
+                    extra = next < drawn.size() && drawn[next++] % 3 == 0 ? 2 : 1;
+                ASSERT_EQ(column(map, x), withBedrock(tableColumn(h[x]), extra))
+                    << "seed " << seed + offset << " column " << x << " of height " << h[x];
             }
-            ASSERT_EQ(draws, 100 + extra48) << "seed " << seed + offset;
+            ASSERT_EQ(draws, static_cast<long>(next)) << "seed " << seed + offset;
         }
     }
 }
