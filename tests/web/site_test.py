@@ -101,9 +101,9 @@ http {{
             return "(no error log)"
 
     def requests(self):
-        """How many requests the server has answered."""
+        """The requests that the server has answered, as its log has them."""
         with open(self.access_log, encoding="utf-8", errors="replace") as file:
-            return len(file.readlines())
+            return file.readlines()
 
     def stop(self):
         if self.process.poll() is None:
@@ -151,11 +151,15 @@ class Browser(page_test.Browser):
             "offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
 
     def wait_for_worker(self):
-        """Until the site's service worker is active (its files kept)."""
+        """Until the site's service worker is activated (its files kept, other versions' dropped): its state."""
         self.driver.set_script_timeout(20)
-        return self.driver.execute_async_script(
-            "navigator.serviceWorker.ready.then((r) => arguments[0](r.active.state))."
-            "catch((e) => arguments[0]('failed: ' + e))")
+        # The registration is ready as soon as its worker is activating.
+        return self.driver.execute_async_script("""
+            const done = arguments[0];
+            navigator.serviceWorker.ready.then(({ active }) => {
+              if (active.state !== 'activating') return done(active.state);
+              active.addEventListener('statechange', () => done(active.state));
+            }).catch((error) => done('failed: ' + error));""")
 
 
 browser = None
@@ -220,7 +224,10 @@ class SiteTest(unittest.TestCase):
         finally:
             browser.go_offline(False)
         self.assert_draws_its_world(site, requests)
-        self.assertEqual(nginx.requests(), answered, "the offline visit reached the server")
+        # The browser's own check for a new worker may come at any time, and needs no answer.
+        reached = [line for line in nginx.requests()[len(answered):]
+                   if f"GET {SUB_PATH}" in line and f"GET {SUB_PATH}worker.js " not in line]
+        self.assertEqual(reached, [], "the offline visit reached the server")
 
     def test_a_new_version_replaces_the_old_one_whole_and_never_in_part(self):
         served = os.path.join(nginx.root, "update")
