@@ -186,12 +186,17 @@ function keepMods() {
 // keep the mods all the same.
 function showStorageNotes() {
   const notes = $('storage-notes');
-  notes.textContent = '';
   const lines = [...page.storageNotes];
   if (page.keepingFailed !== null) {
     lines.push(`The last change could not be kept in this browser (${page.keepingFailed}): it stays in the editor `
       + 'for this visit, and a reload would bring back the mods kept before.');
   }
+  // Made again only when they change: they are read out as they change, and
+  // their button keeps the focus from one edit to the next.
+  const shown = JSON.stringify(lines);
+  if (notes.dataset.shown === shown) return;
+  notes.dataset.shown = shown;
+  notes.textContent = '';
   for (const line of lines) {
     const paragraph = document.createElement('p');
     paragraph.textContent = line;

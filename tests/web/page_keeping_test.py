@@ -94,6 +94,12 @@ class KeepingTest(page_test.PageTest):
         b.driver.find_element(By.ID, "download-mods").click()
         self.assertEqual(tar_files(downloaded("fernwickvale-mods.tar")),
                          {"game/mods": BUNDLED["game/mods"], "mods/fernwickvale": huge, long_name: "x #010203\n"})
+        # A further edit that cannot be kept leaves the note and its button as they were, the focus on it.
+        b.driver.find_element(By.ID, "download-mods").send_keys(Keys.SHIFT)
+        type_into_editor(huge + "x\n")
+        settled()
+        self.assertEqual(b.js("return document.activeElement.id"), "download-mods")
+        self.assertIn("could not be kept", notes())
         # What a reload brings back is what the page said it kept.
         b.open()
         self.assertEqual(b.js("return fernwickvale.mods['mods/fernwickvale']"), kept)
