@@ -105,6 +105,7 @@ class SiteHandler(http.server.BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        self.rfile.close()
         self.rfile = io.BytesIO(self.head)
 
     def log_message(self, format, *args):  # noqa: A002 (the base class's name)
