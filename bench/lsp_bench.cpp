@@ -129,9 +129,10 @@ Measured measure(const char* modcheck, const std::string& folder, const std::str
     std::vector<double> times;
     Measured measured;
     for (int i = 0; i < changes; ++i) {
-        const std::string change = R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
-                                   uri + R"(","version":)" + std::to_string(i + 2) + R"(},"contentChanges":[{"text":)" +
-                                   jsonString(texts[i % 2]) + "}]}}";
+        const std::string change =
+            R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri +
+            R"(","version":)" + std::to_string(i + 2) + R"(},"contentChanges":[{"text":)" + jsonString(texts[i % 2]) +
+            "}]}}";
         const auto start = std::chrono::steady_clock::now();
         server.send(change);
         // The diagnostics of this very change: of its file, at its version.
@@ -162,11 +163,12 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         std::string folder, mod;
-    } cases[] = {{"bundled mod (5 nodes)", argv[2], "fernwickvale"}, {"994 nodes (1,000 registered)", argv[3], "filler"}};
+    } cases[] = {{"bundled mod (5 nodes)", argv[2], "fernwickvale"},
+                 {"994 nodes (1,000 registered)", argv[3], "filler"}};
     for (const auto& one : cases) {
         const Measured m = measure(argv[1], one.folder, one.mod, changes);
-        printf("| %s | %.2f ms | %.2f ms | %ld kB | %ld kB | %ld kB |\n", one.name, m.median, m.p90, m.memoryAfterWarmUp,
-               m.memoryAfterAll, m.peak);
+        printf("| %s | %.2f ms | %.2f ms | %ld kB | %ld kB | %ld kB |\n", one.name, m.median, m.p90,
+               m.memoryAfterWarmUp, m.memoryAfterAll, m.peak);
     }
     return 0;
 }

@@ -249,6 +249,28 @@ TEST(Release, RefusesWhatItCannotReleaseAndSaysWhatToDo) {
     }
 }
 
+// A release whose build fails says so, exits 1 and leaves nothing in DIST:
+// no DIST/VERSION/, nothing half made beside it, no repository.
+TEST(Release, AFailedBuildSaysSoAndLeavesNothingHalfMade) {
+    Scratch scratch;
+    std::string log;
+    const std::string releases = theReleases(scratch, log);
+    ASSERT_FALSE(releases.empty()) << log;
+    const KeyHome keyHome(scratch, releases);
+    Outcome broken = shellOutcome(
+        "git clone -q \"$0/tree\" \"$1\" && echo 'project(' >> \"$1/CMakeLists.txt\" && "
+        "git -C \"$1\" -c user.name=Tests -c user.email=tests@fernwickvale.example commit "
+        "-q -am 'A tree that does not build'",
+        {releases, scratch.at("tree")});
+    ASSERT_EQ(broken.exitCode, 0) << broken.output;
+    const std::string key = line(releases + "/keys", 1);
+    Outcome outcome = run(withErrors({"bash", scratch.at("tree/tools/release"), "--key", key, scratch.at("dist")}), "/",
+                          {"GNUPGHOME=" + keyHome.path()});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+    EXPECT_TRUE(contains(outcome.output, "tools/release: tools/package failed")) << outcome.output;
+    EXPECT_EQ(shell("ls -A \"$0\"", {scratch.at("dist")}), "");
+}
+
 // Two releases of one commit hold the same files, byte for byte, but for the
 // signature of the sums (which may differ); a release holds the packages,
 // the site as a folder and as the zip it was unpacked from, and the sums of
