@@ -20,38 +20,48 @@ int readLinkText(const std::string& path, std::string& target);
 // process to a file of their choosing.
 bool guardLetsFollow(const struct stat& link, const struct stat& folder);
 
-// The words for a link that the guard stops, after "is" or "it is".
-std::string guardedLinkWords(const std::string& folder);
+// An open descriptor, closed when its owner goes away.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : value(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept : value(other.value) { other.value = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return value; }
 
-// Where a chain of links that starts at path leads.
-struct LinkChain {
+private:
+    int value = -1;
+};
+
+// Where a path leads when it is looked up name by name, as the system looks
+// it up but with the guard for shared folders on whatever the system's own
+// setting: each folder is opened from the one before it without following a
+// link, and each link is read and followed here, so that what is looked at
+// is what is used afterwards (no name can be swapped for a link between).
+struct GuardedPlace {
     enum class End {
-        Name,     // target is no link: a file of any kind, or a name that does not exist yet
-        Loop,     // a link of the chain leads back to one before it
-        TooLong,  // more than LINKS_FOLLOWED links
-        Guarded,  // target is a link that the guard for shared folders stops; folder is where it stands
-        Failed,   // a step could not be looked at (error)
+        Name,     // folder and name: the last name, no link (a file of any kind, or none yet)
+        TooMany,  // more than LINKS_FOLLOWED links, a loop or a chain
+        Guarded,  // a link that the guard stops: link and linkFolder
+        Failed,   // a step failed: error
     };
     End end = End::Name;
-    std::string target;  // the last name reached
-    std::string folder;  // for Guarded: the folder of the link
-    int links = 0;       // how many links were followed; for a loop, how many it holds before it comes back
+    Descriptor folder;           // for Name: the folder, open with O_PATH
+    std::string name;            // for Name: the last name in it ("." for the folder itself)
+    int lastLinks = 0;           // the links followed at the last name
+    std::string link;            // for Guarded: the link, as the look-up reached it
+    std::string linkFolder;      // for Guarded: the folder it stands in
+    bool linkIsThePath = false;  // for Guarded: the link is the path itself, not one on the way
     int error = 0;
 };
+GuardedPlace lookUpGuarded(const std::string& path);
 
-// Follows the links at path one by one, each relative to its own folder,
-// without following more than `limit` of them, and none that the guard for
-// shared folders stops. Intermediate folders are looked up by the system
-// as usual.
-LinkChain followLinks(const std::string& path, int limit = LINKS_FOLLOWED);
-
-// The first link among the folders of path (not its last name) that the
-// guard for shared folders stops: its path as the look-up reached it, and
-// the folder it stands in. Both "" when there is none.
-struct GuardedLink {
-    std::string link, folder;
-};
-GuardedLink guardedFolderLink(const std::string& path);
+// The words for a link that the guard stops, in the folder given, after "is"
+// or "it is".
+std::string guardedLinkWords(const std::string& folder);
 
 // The words for a loop of links, after "is" or "it is".
 extern const char* const LOOP_OF_LINKS;

@@ -114,11 +114,16 @@ SafeFolder::~SafeFolder() {
 }
 
 FileError SafeFolder::open(const std::string& path, const std::string& shown, bool lockOptional, FolderAbilities can) {
+    return openAt(AT_FDCWD, path, shown, lockOptional, can);
+}
+
+FileError SafeFolder::openAt(int base, const std::string& path, const std::string& shown, bool lockOptional,
+                             FolderAbilities can) {
     shownAs = shown;
     abilities = can;
-    folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder = openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 && errno == EACCES && lockOptional) {
-        folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder = openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         lockable = false;
     }
     if (folder < 0) return lastError(shown.empty() ? path : shown);

@@ -110,6 +110,10 @@ public:
     // themselves, no dead run's names are removed and it is not synced.
     FileError open(const std::string& path, const std::string& shownAs, bool lockOptional = false,
                    FolderAbilities abilities = {});
+    // The same for the folder at path from the folder open as base (such as
+    // a descriptor opened with O_PATH: "." is that folder itself).
+    FileError openAt(int base, const std::string& path, const std::string& shownAs, bool lockOptional = false,
+                     FolderAbilities abilities = {});
     // Starts a file that is to replace NAME, with the permission bits and
     // (where the user may set them) the owner and the group of the regular
     // file it replaces.

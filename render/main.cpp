@@ -54,7 +54,7 @@ std::string writeToFile(const std::string& output, const Frame& frame, const std
     if (place.error != 0) return strerror(place.error);
     SafeFolder folder;
     PendingFile file;
-    FileError error = folder.open(place.folder, "", true);
+    FileError error = folder.openAt(place.folder.get(), ".", "", true);
     if (!error) error = folder.begin(place.name, file);
     if (!error) error = {writePng(file.stream(), frame, seed), output};
     if (!error) error = SafeFolder::finish(file);

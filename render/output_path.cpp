@@ -1,11 +1,11 @@
 #include "output_path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "input.h"
-#include "links.h"
 
 OutputPlace placeOf(const std::string& output) {
     OutputPlace place;
@@ -14,39 +14,38 @@ OutputPlace placeOf(const std::string& output) {
         // The system looks such a name up as a folder.
         struct stat status;
         if (stat(output.c_str(), &status) == 0)
-            place.refusal = "is a folder" + notAPicture;
+            place.refusal = std::string("is ") + kindWords(InputKind::Directory) + notAPicture;
         else if (errno == ENOENT)
             place.refusal = "names a folder" + notAPicture;
         else
             place.error = errno;
         return place;
     }
-    LinkChain chain = followLinks(output);
-    const std::string through = chain.links > 0 ? "is a link to " : "is ";
-    switch (chain.end) {
-        case LinkChain::End::Loop: place.refusal = std::string("is ") + LOOP_OF_LINKS; return place;
-        case LinkChain::End::TooLong: place.refusal = "is " + tooManyLinksWords(output); return place;
-        case LinkChain::End::Failed:
+    GuardedPlace found = lookUpGuarded(output);
+    switch (found.end) {
+        case GuardedPlace::End::TooMany: place.refusal = "is " + tooManyLinksWords(output); return place;
+        case GuardedPlace::End::Guarded:
+            place.refusal = found.linkIsThePath
+                                ? "is " + guardedLinkWords(found.linkFolder)
+                                : "goes through \"" + found.link + "\", " + guardedLinkWords(found.linkFolder);
+            return place;
+        case GuardedPlace::End::Failed:
             // A folder on the way that is a loop of links, or a chain too long.
-            if (chain.error == ELOOP)
+            if (found.error == ELOOP)
                 place.refusal = "is " + tooManyLinksWords(output);
             else
-                place.error = chain.error;
+                place.error = found.error;
             return place;
-        case LinkChain::End::Guarded:
-            place.refusal = chain.target == output
-                                ? "is " + guardedLinkWords(chain.folder)
-                                : "goes through \"" + chain.target + "\", " + guardedLinkWords(chain.folder);
-            return place;
-        case LinkChain::End::Name: break;
+        case GuardedPlace::End::Name: break;
     }
     struct stat status;
-    if (lstat(chain.target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        place.refusal = through + kindWords(kindOfMode(status.st_mode)) + notAPicture;
+    if (fstatat(found.folder.get(), found.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(status.st_mode)) {
+        place.refusal = (found.lastLinks > 0 ? "is a link to " : "is ") +
+                        std::string(kindWords(kindOfMode(status.st_mode))) + notAPicture;
         return place;
     }
-    size_t slash = chain.target.rfind('/');
-    place.folder = slash == std::string::npos ? "." : slash == 0 ? "/" : chain.target.substr(0, slash);
-    place.name = slash == std::string::npos ? chain.target : chain.target.substr(slash + 1);
+    place.folder = std::move(found.folder);
+    place.name = found.name;
     return place;
 }
