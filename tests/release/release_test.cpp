@@ -123,7 +123,7 @@ public:
           server({"sh", "-c",
                   "exec /usr/bin/python3 -u -m http.server --bind 127.0.0.1 --directory \"$0\" 0 2>/dev/null", folder},
                  "/", {}, log) {
-        for (int tries = 0; tries < 100 && port.empty() && server.running(); ++tries) {
+        for (int tries = 0; tries < 300 && port.empty() && server.running(); ++tries) {
             const std::string said = readFile(log);
             const size_t at = said.find(" port ");
             if (at != std::string::npos && said.find(' ', at + 6) != std::string::npos)
