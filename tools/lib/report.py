@@ -90,11 +90,16 @@ class Tally:
         if status != 0 and failing == 0:
             self.fail(f"the tests of {name}: ctest ended with status {status} after its summary (its output above)")
 
-    def gtest(self, name, log_path, status):
-        log = read(log_path)
-        named = sorted(set(re.findall(r"^\[  FAILED  \] ([^ \n]*\.[^ \n]*)", log, re.M)))
+    def failed_by_name(self, name, pattern, log):
+        """Each test that the step's output names as failed, once; their names."""
+        named = sorted(set(re.findall(pattern, log, re.M)))
         for test in named:
             self.fail(f"in {name}: {test}")
+        return named
+
+    def gtest(self, name, log_path, status):
+        log = read(log_path)
+        named = self.failed_by_name(name, r"^\[  FAILED  \] ([^ \n]*\.[^ \n]*)", log)
         if not re.search(r"^\[==========\] [0-9]+ tests? from .* ran\.", log, re.M):
             self.ended_early(name, status)
             return
@@ -105,9 +110,7 @@ class Tally:
 
     def unittest(self, name, log_path, status):
         log = read(log_path)
-        named = sorted(set(re.findall(r"^(?:FAIL|ERROR): ([^ \n]+) ", log, re.M)))
-        for test in named:
-            self.fail(f"in {name}: {test}")
+        named = self.failed_by_name(name, r"^(?:FAIL|ERROR): ([^ \n]+) ", log)
         summaries = re.findall(rf"^{re.escape(name)}: ([0-9]+) passed, ([0-9]+) failed$", log, re.M)
         if not summaries:
             self.ended_early(name, status)
