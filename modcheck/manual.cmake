@@ -20,11 +20,13 @@ foreach(entry IN LISTS entries)
   # From C to roff: a C escape gives its character, a backslash is \e.
   string(REGEX REPLACE "\\\\(.)" "\\1" summary "${summary}")
   string(REPLACE "\\" "\\e" summary "${summary}")
+  # On a line of its own: a summary and this sentence together pass the
+  # 80 bytes that a man page's source lines keep to.
   set(mended "")
   if(fix STREQUAL "safe")
-    set(mended " Mended by \\fB\\-\\-fix\\fR.")
+    set(mended "\nMended by \\fB\\-\\-fix\\fR.")
   elseif(fix STREQUAL "unsafe")
-    set(mended " Its fix is offered, not applied by \\fB\\-\\-fix\\fR.")
+    set(mended "\nIts fix is offered, not applied by \\fB\\-\\-fix\\fR.")
   endif()
   string(APPEND table ".TP\n.B ${id}\n${severity}: ${summary}.${mended}\n")
 endforeach()
