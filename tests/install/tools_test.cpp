@@ -151,7 +151,7 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
         "mkdir sanitized; cc -fsanitize=address,undefined program.c -o sanitized/server; "
         "cc -fsanitize=address,undefined program.c -o sanitized/modcheck; cc program.c -o sanitized/render; "
         "r() { /usr/bin/python3 \"$0\" tally \"$@\"; }; "
-        "TEMPORARY_FOLDERS=\"$PWD/tmp:$PWD/shm\" r start; "
+        "export TEMPORARY_FOLDERS=\"$PWD/tmp:$PWD/shm\"; r start; "
         "r ctest build 8; r ctest stopped 0; r ctest build 8; r ctest died 137; "
         "r gtest aarch64 gtest-failed.log 1; r gtest aarch64 gtest-killed.log 137; r gtest aarch64 gtest-died.log 134; "
         "r fuzz fuzz.log 1; r fuzz fuzz-unbuilt.log 1; r fuzz fuzz.log 137; "
