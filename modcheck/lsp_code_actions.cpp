@@ -61,10 +61,13 @@ Json workspaceEdit(const Fix& fix, const Workspace& workspace, const EditSupport
 
 Json quickFixes(const CheckResult& result, const Workspace& workspace, const std::string& path,
                 const ProtocolRange& range, const EditSupport& support, const std::string& manual) {
+    // A range that ends at the start of a line (a whole line selected) ends before it.
+    const int lastLine =
+        range.end.line > range.start.line && range.end.character == 0 ? range.end.line - 1 : range.end.line;
     Json actions = Json::array();
     for (const Finding& finding : result.findings) {
         const int line = finding.location.line - 1;
-        if (!finding.fix || finding.location.path != path || line < range.start.line || line > range.end.line) continue;
+        if (!finding.fix || finding.location.path != path || line < range.start.line || line > lastLine) continue;
         Json edit = workspaceEdit(*finding.fix, workspace, support);
         if (edit.is_null()) continue;
         actions.push_back({{"title", titleOf(finding)},

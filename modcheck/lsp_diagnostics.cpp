@@ -27,6 +27,8 @@ public:
     const TextLines& lines(const std::string& path) {
         auto found = files.find(path);
         if (found == files.end()) {
+            // Each may be as long as a message: only a few are kept at once.
+            if (files.size() >= KEPT) files.clear();
             auto& file = files[path];
             file.text = workspace.text(path);
             file.lines = std::make_unique<TextLines>(file.text);
@@ -40,6 +42,7 @@ private:
         std::string text;
         std::unique_ptr<TextLines> lines;  // views text
     };
+    static constexpr size_t KEPT = 8;
     const Workspace& workspace;
     std::map<std::string, File> files;
 };

@@ -188,10 +188,7 @@ void LanguageServer::opened(const Json& params) {
     const Json* document = member(params, "textDocument");
     const Json* text = document != nullptr ? member(*document, "text") : nullptr;
     if (path.empty() || text == nullptr || !text->is_string()) return;
-    if (!workspace.hold(path, text->get<std::string>(), documentVersion(params)))
-        logLine("the open texts are over the bound of " + std::to_string(HELD_LIMIT) + " bytes: " + path +
-                " is read from disk");
-    check(path);
+    holdAndCheck(path, text->get<std::string>(), documentVersion(params));
 }
 
 void LanguageServer::changed(const Json& params) {
@@ -204,24 +201,30 @@ void LanguageServer::changed(const Json& params) {
         logLine("a change of " + path + " without its whole text: the server syncs whole texts only");
         return;
     }
-    if (!workspace.hold(path, text->get<std::string>(), documentVersion(params)))
-        logLine("the open texts are over the bound of " + std::to_string(HELD_LIMIT) + " bytes: " + path +
-                " is read from disk");
-    check(path);
+    holdAndCheck(path, text->get<std::string>(), documentVersion(params));
 }
 
 void LanguageServer::saved(const Json& params) {
     const std::string path = documentPath(params);
     if (path.empty()) return;
     const Json* text = member(params, "text");
-    if (text != nullptr && text->is_string()) workspace.hold(path, text->get<std::string>(), workspace.version(path));
-    check(path);
+    if (text != nullptr && text->is_string())
+        holdAndCheck(path, text->get<std::string>(), workspace.version(path));
+    else
+        check(path);
 }
 
 void LanguageServer::closed(const Json& params) {
     const std::string path = documentPath(params);
     if (path.empty()) return;
     workspace.release(path);
+    check(path);
+}
+
+void LanguageServer::holdAndCheck(const std::string& path, std::string text, int version) {
+    if (!workspace.hold(path, std::move(text), version))
+        logLine("the open texts are over the bound of " + std::to_string(HELD_LIMIT) + " bytes: " + path +
+                " is read from disk");
     check(path);
 }
 

@@ -39,6 +39,8 @@ private:
     void changed(const Json& params);
     void saved(const Json& params);
     void closed(const Json& params);
+    // Holds the file's open text (what the bound allows), then checks.
+    void holdAndCheck(const std::string& path, std::string text, int version);
     // Checks the folder again and publishes what changed.
     void check(const std::string& changedPath);
     // The path in the game folder of the params' textDocument, or "".

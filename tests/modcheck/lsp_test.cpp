@@ -170,13 +170,19 @@ TEST_F(LanguageServerTest, AnswersBadInputAsTheProtocolSaysAndServesOn) {
 }
 
 TEST_F(LanguageServerTest, RequestsBeforeInitializeAndAfterShutdownAreRefused) {
-    const Served served =
-        serve(scratch, probe(scratch, 5) + opened(scratch, "mods/fernwickvale", "bad\n") + initialized(scratch) +
-                           request(6, "initialize", {{"capabilities", Json::object()}}) + request(2, "shutdown") +
-                           probe(scratch, 8) + notification("exit"));
+    const Served served = serve(scratch, probe(scratch, 5) + opened(scratch, "mods/fernwickvale", "bad\n") +
+                                             request(4, "initialize", {{"rootUri", uriOf(scratch, "no-such-folder")}}) +
+                                             probe(scratch, 3) + initialized(scratch) +
+                                             request(6, "initialize", {{"capabilities", Json::object()}}) +
+                                             request(2, "shutdown") + probe(scratch, 8) + notification("exit"));
     EXPECT_EQ(served.unframed, "");
     ASSERT_NE(answerTo(served, 5), nullptr);
     EXPECT_EQ((*answerTo(served, 5))["error"]["code"], -32002);
+    // A folder that cannot be entered fails the initialize; the server stays uninitialized.
+    ASSERT_NE(answerTo(served, 4), nullptr);
+    EXPECT_EQ((*answerTo(served, 4))["error"]["code"], -32803);
+    ASSERT_NE(answerTo(served, 3), nullptr);
+    EXPECT_EQ((*answerTo(served, 3))["error"]["code"], -32002);
     ASSERT_NE(answerTo(served, 6), nullptr);
     EXPECT_EQ((*answerTo(served, 6))["error"]["code"], -32600);
     ASSERT_NE(answerTo(served, 8), nullptr);
@@ -220,6 +226,32 @@ TEST_F(LanguageServerTest, MemoryStaysBoundedUnderAMessageOfHundredsOfMegabytes)
     EXPECT_EQ(answersWithoutId(served)[0]["error"]["code"], -32600);
     EXPECT_NE(answerTo(served, 7), nullptr);
     EXPECT_NE(served.errors.find("300000000 bytes"), std::string::npos) << served.errors;
+}
+
+TEST_F(LanguageServerTest, OpenTextsPastTheirBoundAreReadFromDisk) {
+    // 40 open texts of 3.9 MB: 156 MB in all, of which the server holds 64 MiB.
+    const std::string text(3900000, 'a');
+    scratch.write("rest", probe(scratch, 7) + finished());
+    const std::string feeder =
+        "cat input; for i in $(seq 40); do "
+        "body=$(printf '{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":"
+        "{\"textDocument\":{\"uri\":\"" +
+        uriOf(scratch, "mods/m") +
+        "%s\",\"version\":1,\"text\":\"%s\"}}}' "
+        "\"$i\" \"$(cat text)\"); printf 'Content-Length: %s\\r\\n\\r\\n%s' \"${#body}\" \"$body\"; done; cat rest";
+    scratch.write("text", text);
+    const Served served = serve(scratch, initialized(scratch), feeder);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer keeps freed memory aside (its quarantine), so
+    // the figure is its own there.
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    EXPECT_LT(usage.ru_maxrss, 130 * 1024) << "kilobytes at the most";
+#endif
+    EXPECT_EQ(served.exitCode, 0) << served.errors;
+    EXPECT_NE(answerTo(served, 7), nullptr);
+    EXPECT_NE(served.errors.find("mods/m40 is read from disk"), std::string::npos) << served.errors.substr(0, 500);
+    EXPECT_EQ(served.errors.find("mods/m16 is read from disk"), std::string::npos) << served.errors.substr(0, 500);
 }
 
 // Where a diagnostic starts as editors count (line and UTF-16 units from 0)
@@ -308,9 +340,10 @@ TEST_F(LanguageServerTest, AnswersHoverCompletionAndQuickFixesOnTheTextsAsTheySt
     scratch.write("mods/unlisted", "rock #555555\n");
     scratch.write("mods/caves.txt", "rock #555555\n");
     scratch.write("mods/.hidden", "");
-    const Json fixRange = {{"start", position(0, 0)}, {"end", position(0, 0)}};
+    // The first line selected whole: the range ends at the start of the second.
+    const Json fixRange = {{"start", position(0, 0)}, {"end", position(1, 0)}};
     const Served served = serve(scratch, initialized(scratch) + opened(scratch, "mods/new", "x #000000\n") +
-                                             opened(scratch, "mods/extra", "lava #F00\n") +
+                                             opened(scratch, "mods/extra", "lava #F00\nrock #0F0\n") +
                                              request(10, "textDocument/completion", at(scratch, "game/mods", 1, 2)) +
                                              request(11, "textDocument/hover", at(scratch, "mods/fernwickvale", 0)) +
                                              request(12, "textDocument/hover", at(scratch, "mods/extra", 0)) +
