@@ -21,9 +21,9 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-import page_test  # noqa: E402  (its browser and PNG reader)
+import page_test  # noqa: E402  (its browser)
 import site_test  # noqa: E402  (its nginx and the zip's unpacking)
-import web_first_picture  # noqa: E402  (the native client's first paint)
+import web_first_picture  # noqa: E402  (the native client's first paint, render's picture)
 
 CLOCK = page_test.CLOCK
 # What a host turns on for text: Debian's nginx.conf has gzip on for HTML alone.
@@ -104,13 +104,7 @@ def main():
 
 def measure(options, work):
     client_ms, _ = web_first_picture.native_first_paint(options, work, options.runs * 2)
-
-    folder = page_test.game_folder(work, page_test.BUNDLED)
-    if page_test.run_native([options.server], folder, CLOCK).returncode != 0 or \
-            page_test.run_native([options.render, "picture.png"], folder).returncode != 0:
-        raise SystemExit("the server or render failed")
-    with open(os.path.join(folder, "picture.png"), "rb") as file:
-        _, _, rows = page_test.decode_png(file.read())
+    rows = web_first_picture.rendered_rows(options, work)
 
     site = site_test.unzip_site(options.zip, os.path.join(work, "folder"))
     site_test.unzip_site(options.zip, os.path.join(work, "www", site_test.SUB_PATH.strip("/")))

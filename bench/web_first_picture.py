@@ -74,16 +74,19 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
 
-def measure(options, work):
-    client_ms, glut_ms = native_first_paint(options, work, options.runs)
-
-    # render's picture of the world that the page makes for CLOCK.
+def rendered_rows(options, work):
+    """The rows of render's picture of the world that the page makes for CLOCK."""
     folder = page_test.game_folder(work, page_test.BUNDLED)
     if page_test.run_native([options.server], folder, CLOCK).returncode != 0 or \
             page_test.run_native([options.render, "picture.png"], folder).returncode != 0:
         raise SystemExit("the server or render failed")
     with open(os.path.join(folder, "picture.png"), "rb") as file:
-        _, _, rows = page_test.decode_png(file.read())
+        return page_test.decode_png(file.read())[2]
+
+
+def measure(options, work):
+    client_ms, glut_ms = native_first_paint(options, work, options.runs)
+    rows = rendered_rows(options, work)
 
     # A first visit: each run in a new browser with an empty profile (its
     # start is not timed). Then visits again in one browser, its cache warm.

@@ -30,11 +30,13 @@
   };
   if (typeof WebAssembly !== 'object') fail('it runs no WebAssembly');
   window.addEventListener('fernwickvale-failed', (event) => fail(event.detail));
-  // From a folder the browser hides what went wrong in another file's
-  // script ("Script error."): what failed is said all the same.
+  // A script that could not be loaded, or that threw; not the manifest or
+  // an icon, without which the game plays. From a folder the browser hides
+  // what went wrong in another file's script ("Script error."): that one
+  // failed is said all the same.
   window.addEventListener('error', (event) => {
     if (event.target instanceof HTMLScriptElement) fail(`${event.target.src} could not be loaded`);
-    else fail(event.error ? String(event.error) : 'a script of the page failed');
+    else if (event.target === window) fail(event.error ? String(event.error) : 'a script of the page failed');
   }, true);
   window.addEventListener('unhandledrejection', (event) => fail(String(event.reason)));
 })();

@@ -192,15 +192,16 @@ class SiteTest(unittest.TestCase):
         self.assertTrue(requests)
         self.assertEqual([url for url in requests if not url.startswith(site_address)], [],
                          "requests outside the site")
+
     def test_served_by_nginx_at_a_sub_path_it_plays_with_the_right_types_and_is_installable(self):
         site = nginx.origin + SUB_PATH
         self.assert_draws_its_world(site, browser.visit(site + f"?clock={CLOCK}"))
-        types = {"": "text/html", "index.html": "text/html", "fernwickvale.js": "application/javascript",
-                 "page.css": "text/css", "manifest.json": "application/json", "icon-192.png": "image/png",
-                 "icon-512.png": "image/png", "worker.js": "application/javascript"}
-        for name, kind in types.items():
+        # Every file of the site has a type that a stock host gives it rightly.
+        types = {".html": "text/html", ".js": "application/javascript", ".css": "text/css",
+                 ".json": "application/json", ".png": "image/png"}
+        for name in [""] + os.listdir(os.path.join(work, "folder")):
             with self.subTest(name=name), urllib.request.urlopen(site + name, timeout=10) as answer:
-                self.assertEqual(answer.headers.get_content_type(), kind)
+                self.assertEqual(answer.headers.get_content_type(), types.get(os.path.splitext(name or "index.html")[1]))
         self.assertEqual(browser.wait_for_worker(), "activated")
         errors = browser.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
         self.assertEqual(errors, [])
