@@ -20,6 +20,7 @@
 #include "odd_files.h"
 #include "process.h"
 #include "scratch.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -1025,11 +1026,19 @@ TEST(ModCheck, TheExitStatusFollowsTheWorstSeverity) {
             << full.output;
         // One write of the output fails and those after it succeed: the
         // output is still not whole, and the reason is that write's. The
-        // folder's findings fill many writes. (The leak check of a sanitized
-        // build cannot run under the tracer.)
-        Outcome once = run(withErrors({STRACE_PATH, "-f", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
-                                       "inject=write:error=EIO:when=1", MODCHECK, format, FOLDER}),
-                           many.path(), {"ASAN_OPTIONS=detect_leaks=0"});
+        // folder's findings fill many writes. The first write to standard
+        // output is found in a clean run: a sanitized build writes to pipes
+        // of its own as it checks a virtual call, and those must not fail.
+        TracedRun clean = runTraced(withErrors({MODCHECK, format, FOLDER}), many.path(), {}, {}, true);
+        size_t firstOutput = 0;
+        while (firstOutput < clean.calls.size() &&
+               !(clean.calls[firstOutput].name == "write" && descriptorOf(clean.calls[firstOutput]) == 1))
+            ++firstOutput;
+        ASSERT_LT(firstOutput, clean.calls.size()) << format << ": no write to standard output in a clean run";
+        const std::string occurrence = std::to_string(clean.calls[firstOutput].occurrence);
+        TracedRun failedOnce =
+            runTraced(withErrors({MODCHECK, format, FOLDER}), many.path(), {}, {{"write", occurrence, "error=EIO"}});
+        const Outcome& once = failedOnce.outcome;
         EXPECT_EQ(once.exitCode, 2) << format;
         EXPECT_NE(once.output.find("modcheck: cannot write the output: Input/output error"), std::string::npos)
             << once.output;
