@@ -110,6 +110,8 @@ def check(place, path, line, column):
     artifact = place["artifactLocation"]
     assert artifact["uriBaseId"] == "GAMEFOLDER", artifact
     uri = artifact["uri"]
+    # A URI holds no space or other byte that must be encoded.
+    assert re.fullmatch(r"[A-Za-z0-9._~/%-]*", uri), uri
     relative = path[len(folder) + 1:]
     decoded = urllib.parse.unquote(uri, errors="strict")
     assert decoded == relative.decode("utf-8", "replace"), (uri, relative)
@@ -127,6 +129,9 @@ def check(place, path, line, column):
 
 results = run["results"]
 assert len(results) == len(texts), (len(results), len(texts))
+# What a terminal is shown: UTF-8 (no overlong form), no control byte but the line feed.
+shown = open(sys.argv[2], "rb").read().decode("utf-8")
+assert not re.search("[\\x00-\\x09\\x0b-\\x1f\\x7f-\\x9f]", shown), [c for c in shown if ord(c) < 32 and c != "\\n" or 127 <= ord(c) < 160]
 # The counts agree with the text's: by severity, and of the findings not shown.
 whole = open(sys.argv[2], "rb").read().decode("utf-8", "replace")
 hidden = sum(int(n) for n in re.findall(r": (\d+) more findings? in (?:this file|other files) are not shown\n", whole))
@@ -347,7 +352,13 @@ void expectOneFindingPerCause(const std::vector<Broken>& cases) {
                 << c.title << ": no line " << words[0] << " ... " << words.back() << " in\n"
                 << outcome.output;
         int findings = 0;
-        for (const std::string& line : linesOf(outcome.output)) findings += isFinding(line);
+        std::map<std::string, int> told;
+        for (const std::string& line : linesOf(outcome.output)) {
+            findings += isFinding(line);
+            if (line.compare(0, AT.size(), AT) == 0) {
+                EXPECT_EQ(++told[line], 1) << c.title << ": told twice: " << line;
+            }
+        }
         EXPECT_EQ(findings, c.findings) << c.title << "\n" << outcome.output;
         if (!c.absent.empty()) {
             EXPECT_EQ(outcome.output.find(c.absent), std::string::npos) << c.title << "\n" << outcome.output;
@@ -491,6 +502,43 @@ TEST(ModCheck, BrokenModListsGiveOneFindingPerCauseAtItsLineAndColumn) {
           {list + "4:95: error: ", "is skipped", "longer than 94 characters"}},
          3,
          ""},
+        {"a mod saved with two extensions is not the mod",
+         bundled + "mine\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"mine.tar.gz", "x #010203\n"}},
+         {{list + "2:1: error: ", "\"mods/mine\" does not exist", "[mod-missing]"}},
+         1,
+         "rename"},
+        {"a mod whose name holds a space",
+         bundled + "two words\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"two words", "x #FFF\n"}},
+         {{AT + "mods/two words:1:3: error: ", "write \"#FFFFFF\""},
+          {list + "2:1: note: ", "\"two words\" is registered"}},
+         2,
+         ""},
+        {"another mod listed twice, then again",
+         bundled + "caves\ncaves\ncaves\n",
+         {{"fernwickvale", BUNDLED_MOD}, {"caves", "rock #123456\n"}},
+         {{list + "3:1: warning: ", "listed again"},
+          {list + "4:1: warning: ", "listed again"},
+          {list + "2:1: note: ", "first listed here", "not ids 7 to 7"},
+          {list + "2:1: note: ", "first listed here", "not ids 8 to 8"},
+          {list + "2:1: note: ", "the node of the mod \"caves\" is registered"}},
+         3,
+         "registered again"},
+        {"a mod listed twice after many others",
+         [] {
+             std::string names = "fernwickvale\n";
+             for (int i = 0; i < 70; ++i) names += "m" + std::to_string(i) + "\n";
+             return names + "m69\n";
+         }(),
+         [&] {
+             std::vector<std::pair<std::string, std::string>> mods = {{"fernwickvale", BUNDLED_MOD}};
+             for (int i = 0; i < 70; ++i) mods.push_back({"m" + std::to_string(i), "x #010203\n"});
+             return mods;
+         }(),
+         {{list + "72:1: warning: ", "\"m69\" is listed again"}},
+         50,
+         "registered again"},
         {"a mod file without lines",
          bundled + "empty\n",
          {{"fernwickvale", BUNDLED_MOD}, {"empty", ""}},
@@ -570,6 +618,30 @@ TEST(ModCheck, BrokenModFileLinesGiveOneFindingPerCauseAtItsLineAndColumn) {
          {{"fernwickvale", BUNDLED_MOD + longWord + " #010203\n"}},
          {{mod + "6:100: warning: ", "longer than 99 bytes", "[long-word]"}},
          1,
+         ""},
+        {"a colour word over 99 bytes",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "x #010203" + longWord + "\n"}},
+         {{mod + "6:102: warning: ", "longer than 99 bytes", "[long-word]"},
+          {mod + "6:10: warning: ", "after the colour is ignored"}},
+         2,
+         ""},
+        {"a tab inside a name",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "x lava\tstone #FF0000\n"}},
+         {{mod + "6:7: error: ", "tab", "[tab-separator]"}},
+         1,
+         ""},
+        {"bytes that would reach a terminal raw",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + "a\x1b[31m #010203\nb\xC2\x9B #010203\nc\xC0\xAF #010203\n" +
+                               "d\xE0\x80\xAF #010203\nx e\xC2\x85 #010203\n"}},
+         {{mod + "6:2: warning: ", "\"a\\x1B[31m\" holds control bytes"},
+          {mod + "7:1: note: ", "\"b\\xC2\\x9B\" holds non-ASCII bytes"},
+          {mod + "8:1: note: ", "\"c\\xC0\\xAF\" holds non-ASCII bytes that are not UTF-8"},
+          {mod + "9:1: note: ", "\"d\\xE0\\x80\\xAF\" holds non-ASCII bytes that are not UTF-8"},
+          {mod + "10:3: note: ", "\"e\\xC2\\x85\" holds non-ASCII bytes"}},
+         5,
          ""},
         {"control and non-ASCII bytes in names",
          bundled,
@@ -1185,6 +1257,55 @@ TEST(ModCheck, SeverityAndExcludeLeaveFindingsOutOfTheOutputTheCountsAndTheStatu
                         "generator places only \"fernwickvale:air\", \"fernwickvale:grass\", \"fernwickvale:dirt\", "
                         "\"fernwickvale:stone\" and \"fernwickvale:bedrock\": no world shows it [nodes-not-placed]"}),
               "");
+}
+
+// The findings told past every bound (the full registry, a generator node
+// missing) are findings like others for the options.
+TEST(ModCheck, ExcludeLeavesOutTheFindingsThatAreAlwaysShown) {
+    Scratch scratch;
+    std::string crowded;
+    for (int i = 0; i < 1005; ++i) crowded += "n" + std::to_string(i) + " #010203\n";
+    writeFolder(scratch, "filler\n", {{"filler", crowded}});
+    Outcome all = check(scratch, {"--quiet"});
+    EXPECT_NE(all.output.find("[registry-full]"), std::string::npos) << all.output;
+    EXPECT_NE(all.output.find("[generator-node-missing]"), std::string::npos) << all.output;
+    Outcome left = check(scratch, {"--exclude=registry-full,generator-node-missing"});
+    EXPECT_EQ(left.exitCode, 0) << left.output;
+    EXPECT_EQ(left.output.find(": error: "), std::string::npos) << left.output;
+    EXPECT_NE(left.output.find("\nmodcheck: 0 errors, 0 warnings, 1 note;"), std::string::npos) << left.output;
+    EXPECT_EQ(
+        check(scratch, {"--severity=warning", "--quiet", "--exclude=registry-full,generator-node-missing"}).output, "");
+}
+
+// Paths open from where the checker started, whichever way the folder is
+// written; the table's columns stand one under the other whatever bytes the
+// names hold.
+TEST(ModCheck, PathsAndTheTableAreAsTheReaderSeesThem) {
+    Scratch scratch;
+    writeFolder(scratch, "fernwickvale\nh\xC3\xB6hlen\n",
+                {{"fernwickvale", BUNDLED_MOD + "lava #F00\n"},
+                 {"h\xC3\xB6hlen",
+                  "gr\xC3\xBC\xC3\x9F"
+                  "e-aus-der-h\xC3\xB6hle #123456\nw\x01 #654321\n"}});
+    for (const std::string& folder : {FOLDER, FOLDER + "/", "./" + FOLDER}) {
+        Outcome outcome = run({MODCHECK, folder}, scratch.path());
+        const std::string at = folder.back() == '/' ? folder : folder + "/";
+        EXPECT_NE(lineWith(outcome.output, {at + "mods/fernwickvale:6:6: error: "}), "") << folder << "\n"
+                                                                                         << outcome.output;
+        EXPECT_EQ(outcome.output.find("//"), std::string::npos) << folder << "\n" << outcome.output;
+    }
+    // Each row's colour starts in the same column, counted in characters.
+    std::vector<size_t> columns;
+    for (const std::string& line : linesOf(check(scratch).output)) {
+        const size_t hash = line.find(" #");
+        // A row of the table starts with its id, right-aligned in four places.
+        if (line.size() < 4 || line[3] < '0' || line[3] > '9' || hash == std::string::npos) continue;
+        size_t characters = 0;
+        for (size_t i = 0; i < hash; ++i) characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        columns.push_back(characters);
+    }
+    ASSERT_EQ(columns.size(), 9u);
+    for (size_t column : columns) EXPECT_EQ(column, columns[0]) << check(scratch).output;
 }
 
 TEST(ModCheck, ColourOnlyWhereItIsWanted) {
