@@ -13,11 +13,6 @@
 
 namespace {
 
-// Room in a file name of 255 bytes for the dot, the mark and the suffix.
-const size_t LONGEST_BASE = 200;
-
-std::string temporaryPrefix(const std::string& name) { return "." + name.substr(0, LONGEST_BASE) + TEMPORARY_MARK; }
-
 // Gives a new file the owner, the group and the permission bits of the file
 // it replaces; 0, or the errno of the call that failed. An owner or a group
 // the user may not give is no error: the file keeps the user's own (root

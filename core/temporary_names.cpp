@@ -8,8 +8,12 @@
 namespace {
 
 const size_t SUFFIX_LENGTH = 6;
+// Room in a file name of 255 bytes for the dot, the mark and the suffix.
+const size_t LONGEST_BASE = 200;
 
 }  // namespace
+
+std::string temporaryPrefix(const std::string& name) { return "." + name.substr(0, LONGEST_BASE) + TEMPORARY_MARK; }
 
 std::string temporaryName(const std::string& prefix) {
     static unsigned long counter = 0;

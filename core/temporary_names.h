@@ -7,6 +7,10 @@
 // whose they are.
 const char* const TEMPORARY_MARK = ".fernwickvale-tmp.";
 
+// The prefix of the names that stand for NAME while it is written aside:
+// ".NAME.fernwickvale-tmp.", NAME cut short to leave room for the suffix.
+std::string temporaryPrefix(const std::string& name);
+
 // prefix and a fresh suffix that no other file beside it is likely to have;
 // callers retry on a clash. It draws nothing from rand, whose sequence makes
 // the world.
