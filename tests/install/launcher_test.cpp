@@ -22,6 +22,7 @@
 #include "png_file.h"
 #include "process.h"
 #include "scratch.h"
+#include "system_calls.h"
 
 namespace {
 
@@ -39,33 +40,115 @@ size_t count(const std::string& text, const std::string& part) {
     return found;
 }
 
-// Holds every copy that a first run makes until the test opens it, so that
-// the test can act while runs stand between making their staging folder and
-// putting it in place.
-class CopyGate {
+// The calls of putfile that may change what another process finds in a
+// folder (an openat that makes a file, and the others): a run killed as one
+// of them starts stands for a run killed at any moment.
+const char* const STEPS = "openat,mkdirat,write,fchmod,fchown,linkat,renameat,renameat2,unlinkat";
+
+bool changesAFolder(const SystemCall& call) {
+    return call.name != "openat" || call.line.find("O_CREAT") != std::string::npos ||
+           call.line.find("O_TMPFILE") != std::string::npos;
+}
+
+// One step of the launcher's writes: a call of its nth run of putfile, or
+// the start of that run (call "").
+struct Step {
+    int run = 0;
+    std::string call;
+    int occurrence = 0;
+};
+
+// The installed putfile replaced by a script that runs the real one under
+// strace, as each test asks through the launcher's environment: its calls
+// recorded, failed, stopped once the folder that a first run makes aside has
+// a folder in it (held), or the run and the launcher killed at one step,
+// before the step has any effect.
+class TracedPutfile {
 public:
-    explicit CopyGate(const Scratch& scratch, const std::string& name)
-        : folder(scratch.at(name)), bin(scratch.at(name + "-bin")) {
-        scratch.makeDirectory(name);
-        scratch.write(name + "-bin/cp",
-                      "#!/bin/sh\n"
-                      ": > \"" +
-                          folder +
-                          "/held.$$\"\n"
-                          "while [ -d \"" +
-                          folder + "\" ] && [ ! -e \"" + folder +
-                          "/open\" ]; do sleep 0.01; done\n"
-                          "PATH=${PATH#*:} exec cp \"$@\"\n");
-        chmod((bin + "/cp").c_str(), 0755);
+    TracedPutfile(const Scratch& scratch, const std::string& prefix) : folder(scratch.at("putfile-runs")) {
+        scratch.makeDirectory("putfile-runs");
+        const std::string program = prefix + "/lib/games/fernwickvale/putfile";
+        if (rename(program.c_str(), (program + ".real").c_str()) != 0) return;
+        FILE* script = fopen(program.c_str(), "w");
+        if (script == nullptr) return;
+        const std::string strace = std::string("'") + STRACE_PATH + "' -qq";
+        fputs(("#!/bin/sh\n"
+               "dir='" +
+               folder +
+               "'\n"
+               "n=$(($(cat \"$dir/runs\" 2>/dev/null || echo 0) + 1))\n"
+               "echo \"$n\" > \"$dir/runs\"\n"
+               "real=$0.real\n"
+               "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+               "case ${PUTFILE_TEST:-} in\n"
+               "  trace) exec " +
+               strace + " -o \"$dir/trace.$n\" -e trace=" + STEPS +
+               " \"$real\" \"$@\" ;;\n"
+               "  'fail '*) fault=${PUTFILE_TEST#fail }\n"
+               "    exec " +
+               strace +
+               " -o /dev/null -e trace=\"${fault%%:*}\" -e inject=\"$fault\" \"$real\" \"$@\" ;;\n"
+               "  hold) echo \"$$\" > \"$dir/held.$$\"\n"
+               "    exec " +
+               strace +
+               " -o /dev/null -e trace=mkdirat -e inject=mkdirat:signal=STOP:when=2 \"$real\" \"$@\" ;;\n"
+               "  \"kill $n\") kill -s KILL \"$PPID\"; exit 1 ;;\n"
+               "  \"kill $n \"*) call=${PUTFILE_TEST#\"kill $n \"}\n"
+               "    " +
+               strace +
+               " -o /dev/null -e trace=\"${call%%:*}\" -e inject=\"$call:signal=KILL\" \"$real\" \"$@\"\n"
+               "    kill -s KILL \"$PPID\"; exit 1 ;;\n"
+               "esac\n"
+               "exec \"$real\" \"$@\"\n")
+                  .c_str(),
+              script);
+        ready = fclose(script) == 0 && chmod(program.c_str(), 0755) == 0;
     }
 
-    // "PATH=" with the gate first, then the rest of a PATH entry.
-    std::string path(const std::string& entry) const { return "PATH=" + bin + ":" + entry.substr(5); }
+    bool installed() const { return ready; }
 
-    // The process ids of the copies held, once `copies` are held.
-    std::vector<pid_t> waitFor(size_t copies) const {
+    // The environment entry of a run in which putfile's runs are counted
+    // from one again and do as `test` says: "trace", "fail CALL:ACTION",
+    // "hold", or what killing(step) gives.
+    std::string test(const std::string& what) const {
+        unlink((folder + "/runs").c_str());
+        return "PUTFILE_TEST=" + what;
+    }
+    static std::string killing(const Step& step) {
+        const std::string run = "kill " + std::to_string(step.run);
+        return step.call.empty() ? run : run + " " + step.call + ":when=" + std::to_string(step.occurrence);
+    }
+
+    // The steps of the runs of the last run traced, in order.
+    std::vector<Step> steps() const {
+        std::vector<Step> found;
+        for (int run = 1; access((folder + "/trace." + std::to_string(run)).c_str(), F_OK) == 0; ++run) {
+            found.push_back({run, "", 0});
+            for (const SystemCall& call : parseTrace(readFile(folder + "/trace." + std::to_string(run))))
+                if (changesAFolder(call)) found.push_back({run, call.name, call.occurrence});
+        }
+        return found;
+    }
+
+    // Lets a run held go on, once it has stopped: tracer is the process id
+    // that waitForHeld gave.
+    static bool release(pid_t tracer) {
+        const std::string id = std::to_string(tracer);
+        const pid_t held = std::atoi(readFile("/proc/" + id + "/task/" + id + "/children").c_str());
+        for (int attempt = 0; held > 0 && attempt < 1000; ++attempt) {
+            const std::string status = readFile("/proc/" + std::to_string(held) + "/stat");
+            const size_t state = status.rfind(") ");
+            if (state != std::string::npos && (status[state + 2] == 't' || status[state + 2] == 'T'))
+                return kill(held, SIGCONT) == 0;
+            usleep(10000);
+        }
+        return false;
+    }
+
+    // The process ids of the tracers of the runs held, once `runs` are held.
+    std::vector<pid_t> waitForHeld(size_t runs) const {
         std::vector<pid_t> held;
-        for (int attempt = 0; attempt < 1000 && held.size() < copies; ++attempt) {
+        for (int attempt = 0; attempt < 1000 && held.size() < runs; ++attempt) {
             if (attempt > 0) usleep(10000);
             held.clear();
             for (const std::string& name : linesOf(listingOf(folder)))
@@ -74,11 +157,21 @@ public:
         return held;
     }
 
-    void open() const { fclose(fopen((folder + "/open").c_str(), "w")); }
-
 private:
-    std::string folder, bin;
+    std::string folder;
+    bool ready = false;
 };
+
+// Each regular file under path with its checksum and size.
+std::string filesOf(const std::string& path) {
+    return run({"sh", "-c", "cd \"$0\" && find . -type f -exec cksum {} + | LC_ALL=C sort -k 3", path}, "/").output;
+}
+
+// Every name under path, each regular file with its checksum, so that two
+// folders that hold the same compare equal.
+std::string treeOf(const std::string& path) {
+    return run({"sh", "-c", "cd \"$0\" && find . ! -type f | LC_ALL=C sort", path}, "/").output + filesOf(path);
+}
 
 class Installed : public testing::Test {
 protected:
@@ -389,19 +482,23 @@ TEST_F(Installed, FindsTheGameFolderOnlyThroughAbsolutePaths) {
 }
 
 // Runs started together all find no folder; each builds its own and one puts
-// it in place. Each later run starts while the earlier ones hold their staging
-// folders, which it must leave alone.
+// it in place. Each later run starts while the earlier ones hold their folders
+// made aside, which it must leave alone.
 TEST_F(Installed, FirstRunsAtOnceAllSucceed) {
-    CopyGate gate(scratch, "gate");
-    const std::vector<std::string> environment = player("", {gate.path(posixPath)});
+    TracedPutfile putfile(scratch, scratch.at("prefix"));
+    ASSERT_TRUE(putfile.installed());
+    const std::vector<std::string> environment = player("", {putfile.test("hold")});
     const size_t runs = 4;
     std::vector<std::unique_ptr<Child>> children;
     for (size_t i = 0; i < runs; ++i) {
         children.push_back(std::make_unique<Child>(withErrors(launch({"--check"})), scratch.path(), environment,
                                                    scratch.at("run-" + std::to_string(i))));
-        ASSERT_EQ(gate.waitFor(i + 1).size(), i + 1) << readFile(scratch.at("run-" + std::to_string(i)));
+        ASSERT_EQ(putfile.waitForHeld(i + 1).size(), i + 1) << readFile(scratch.at("run-" + std::to_string(i)));
+        for (int attempt = 0; attempt < 1000 && count(listingOf(home + "/.local/share"), "\n") < i + 1; ++attempt)
+            usleep(10000);
+        ASSERT_EQ(count(listingOf(home + "/.local/share"), "\n"), i + 1) << listingOf(home + "/.local/share");
     }
-    gate.open();
+    for (pid_t held : putfile.waitForHeld(runs)) EXPECT_TRUE(TracedPutfile::release(held));
     std::string outputs;
     for (size_t i = 0; i < runs; ++i) {
         int status = children[i]->wait();
@@ -416,51 +513,20 @@ TEST_F(Installed, FirstRunsAtOnceAllSucceed) {
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), readFile(std::string(BUNDLE_DIR) + "/mods/fernwickvale"));
 }
 
-// A signal that ends a first run leaves nothing behind; a run killed outright
-// leaves its staging folder, which a later run on the same host removes.
-TEST_F(Installed, FirstRunsEndedBySignalsLeaveNoStagingFolders) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        const std::string name = "signal-" + std::to_string(signal);
-        CopyGate gate(scratch, name + "-gate");
-        scratch.makeDirectory(name);
-        const std::vector<std::string> environment =
-            player("", {"XDG_DATA_HOME=" + scratch.at(name), gate.path(posixPath)});
-        Child first(withErrors(launch({"--check"})), scratch.path(), environment, scratch.at(name + "-output"));
-        ASSERT_EQ(gate.waitFor(1).size(), 1u) << readFile(scratch.at(name + "-output"));
-        ASSERT_NE(scratch.listing(name), "");
-        kill(first.pid(), signal);
-        gate.open();
-        int status = first.wait();
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << ": " << status;
-        EXPECT_EQ(scratch.listing(name), "") << signal;
-    }
-
-    CopyGate gate(scratch, "gate");
-    const std::vector<std::string> environment = player("", {gate.path(posixPath)});
-    Child killed(withErrors(launch({"--check"})), scratch.path(), environment, scratch.at("killed-output"));
-    std::vector<pid_t> held = gate.waitFor(1);
-    ASSERT_EQ(held.size(), 1u);
-    Child other(withErrors(launch({"--check"})), scratch.path(), environment, scratch.at("other-output"));
-    ASSERT_EQ(gate.waitFor(2).size(), 2u);
-    // The launcher first, so that it cannot see its copy fail and clean up.
-    killed.stop();
-    kill(held[0], SIGKILL);
-    gate.open();
-    int status = other.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(scratch.at("other-output"));
-    const std::string left = listingOf(home + "/.local/share");
-    ASSERT_EQ(count(left, "\n"), 2u) << left;
-    ASSERT_NE(left.find("fernwickvale\n"), std::string::npos) << left;
-
-    // Only its own dead runs' folders go: not another host's (whose runs it
-    // cannot see), nor anything else beside the game folder. No process has
-    // an id this large.
-    const std::string elsewhere = ".fernwickvale-first-run.elsewhere.99999999\n", unrelated = ".unrelated.99999999\n";
-    for (const std::string& name : {elsewhere, unrelated})
-        scratch.makeDirectory("ho\\cme/.local/share/" + name.substr(0, name.size() - 1));
+// The launcher of an older version made its first run's folder under a name
+// of the host and its process id: a later run on the same host removes those
+// of dead runs, and leaves another host's (whose runs it cannot see) and
+// anything else beside the game folder. No process has an id this large.
+TEST_F(Installed, AnOlderLaunchersDeadFirstRunsAreRemoved) {
+    std::string host = run({"uname", "-n"}, "/").output;
+    host.pop_back();
+    const std::string dead = ".fernwickvale-first-run." + host + ".99999999",
+                      elsewhere = ".fernwickvale-first-run.elsewhere.99999999", unrelated = ".unrelated.99999999";
+    for (const std::string& name : {dead + "/fernwickvale/game", elsewhere, unrelated})
+        scratch.makeDirectory("ho\\cme/.local/share/" + name);
     Outcome later = run(withErrors(launch({"--check"})), scratch.path(), player(""));
     EXPECT_EQ(later.exitCode, 0) << later.output;
-    EXPECT_EQ(listingOf(home + "/.local/share"), elsewhere + unrelated + "fernwickvale\n");
+    EXPECT_EQ(listingOf(home + "/.local/share"), elsewhere + "\n" + unrelated + "\nfernwickvale\n");
 }
 
 // The launcher finds its programs from where it lies, however it was started.
@@ -610,6 +676,10 @@ TEST_F(Installed, PictureAndNewWorkWithoutADisplay) {
     }
 }
 
+// The bundled mod as version 1.0.0 shipped it, whose checksum the launcher
+// knows: the bundled mod of today may differ.
+const char* const VERSION_1_0_0_MOD = "air #8EC8F0\ngrass #3FA33F\ndirt #8B5A2B\nstone #7F7F7F\nbedrock #2A2A2E\n";
+
 // A newer game over an older one: what came from the package and was never
 // changed is brought up to the new version, what the player changed, removed
 // or made themselves is kept, and each is said once, with where the new
@@ -623,8 +693,7 @@ TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
     const std::string version = run(launch({"--version"}), scratch.path(), player("")).output;
     const std::string newVersion =
         "version " + version.substr(version.find(' ') + 1, version.size() - version.find(' ') - 2);
-    const std::string shared = scratch.at("prefix/share/games/fernwickvale"),
-                      bundled = readFile(data + "/mods/fernwickvale");
+    const std::string shared = scratch.at("prefix/share/games/fernwickvale");
     const std::string mine = "fernwickvale\ntheirs\n",
                       newMod = "air #102030\ngrass #3FA33F\ndirt #8B5A2B\nstone #7F7F7F\nbedrock #2A2A2E\n";
     scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", mine);
@@ -664,7 +733,7 @@ TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
     for (const std::string& file :
          {shared + "/mods/old", shared + "/mods/theirs", data + "/mods/theirs", data + "/.package-files"})
         ASSERT_EQ(unlink(file.c_str()), 0) << file;
-    scratch.write("ho\\cme/.local/share/fernwickvale/mods/fernwickvale", bundled);
+    scratch.write("ho\\cme/.local/share/fernwickvale/mods/fernwickvale", VERSION_1_0_0_MOD);
     scratch.write("ho\\cme/.local/share/fernwickvale/game/mods", "fernwickvale\nnewer\n");
     Outcome old = run(withErrors(launch({"--check"})), scratch.path(), player(""));
     EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod) << old.output;
@@ -672,4 +741,181 @@ TEST_F(Installed, AnUpgradeRefreshesWhatThePlayerNeverChangedAndKeepsTheRest) {
               "fernwickvale: updated " + data + "/mods/fernwickvale to the game's " + newVersion + "\n")
         << old.output;
     EXPECT_EQ(access((data + "/.package-files").c_str(), F_OK), 0);
+}
+
+// The launcher's writes of a game folder, as a new package's first run and
+// upgrade make them: the package of a first install, and the newer one whose
+// upgrade refreshes the bundled mod, which the player never changed, and
+// adds a mod.
+class GameFolderWrites : public Installed {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Installed::SetUp());
+        shared = scratch.at("prefix/share/games/fernwickvale");
+        // The bundled mod with another sky.
+        const std::string bundled = readFile(shared + "/mods/fernwickvale");
+        newMod = "air #102030\n" + bundled.substr(bundled.find('\n') + 1);
+    }
+
+    // Makes the game folder of the first package and ships the newer one.
+    void prepareUpgrade() {
+        ASSERT_EQ(run(withErrors(launch({"--check"})), scratch.path(), player("")).exitCode, 0);
+        oldMod = readFile(data + "/mods/fernwickvale");
+        oldRecord = readFile(data + "/.package-files");
+        scratch.write("prefix/share/games/fernwickvale/mods/fernwickvale", newMod);
+        scratch.write("prefix/share/games/fernwickvale/mods/newer", "leaf #00FF00\n");
+    }
+
+    Outcome check(const std::vector<std::string>& changed = {}) {
+        return run(withErrors(launch({"--check"})), scratch.path(), player("", changed));
+    }
+
+    std::string shared, newMod, oldMod, oldRecord;
+};
+
+// A first run and an upgrade killed at every step of their writes: what the
+// killed run left is the old folder or the new one, file by file, each file
+// whole, and the next run leaves what an upgrade that was never killed
+// leaves, with nothing else beside it.
+TEST_F(GameFolderWrites, AKillAtEveryStepLeavesWholeFilesAndTheNextRunSweepsTheRest) {
+    std::string reason;
+    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
+    TracedPutfile putfile(scratch, scratch.at("prefix"));
+    ASSERT_TRUE(putfile.installed());
+    const std::string share = home + "/.local/share";
+
+    // The first run, traced: its steps and what it leaves.
+    ASSERT_EQ(check({putfile.test("trace")}).exitCode, 0);
+    const std::vector<Step> firstSteps = putfile.steps();
+    const std::string made = scratch.at("made");
+    ASSERT_EQ(run({"cp", "-Rp", data, made}, "/").exitCode, 0);
+    ASSERT_GT(firstSteps.size(), 5u);
+    for (const Step& step : firstSteps) {
+        const std::string at = std::to_string(step.run) + " " + step.call + " " + std::to_string(step.occurrence);
+        ASSERT_EQ(run({"rm", "-rf", share}, "/").exitCode, 0);
+        Outcome killed = check({putfile.test(TracedPutfile::killing(step))});
+        ASSERT_EQ(killed.signal, SIGKILL) << at << "\n" << killed.output;
+        // The folder, if there, has every file; world/ is made after it.
+        if (access(data.c_str(), F_OK) == 0) {
+            EXPECT_EQ(filesOf(data), filesOf(made)) << at;
+        }
+        Outcome next = check();
+        EXPECT_EQ(next.exitCode, 0) << at << "\n" << next.output;
+        EXPECT_EQ(treeOf(data), treeOf(made)) << at;
+        EXPECT_EQ(listingOf(share), "fernwickvale\n") << at;
+    }
+
+    // The upgrade, from a folder kept aside.
+    ASSERT_EQ(run({"rm", "-rf", share}, "/").exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(prepareUpgrade());
+    const std::string before = scratch.at("before");
+    ASSERT_EQ(run({"cp", "-Rp", data, before}, "/").exitCode, 0);
+    Outcome upgraded = check({putfile.test("trace")});
+    ASSERT_EQ(upgraded.exitCode, 0) << upgraded.output;
+    const std::vector<Step> steps = putfile.steps();
+    const std::string after = treeOf(data), newRecord = readFile(data + "/.package-files");
+    ASSERT_EQ(readFile(data + "/mods/fernwickvale"), newMod);
+    for (const Step& step : steps) {
+        const std::string at = std::to_string(step.run) + " " + step.call + " " + std::to_string(step.occurrence);
+        ASSERT_EQ(run({"sh", "-c", "rm -rf \"$1\" && cp -Rp \"$0\" \"$1\"", before, data}, "/").exitCode, 0);
+        Outcome killed = check({putfile.test(TracedPutfile::killing(step))});
+        ASSERT_EQ(killed.signal, SIGKILL) << at << "\n" << killed.output;
+        const std::string mod = readFile(data + "/mods/fernwickvale"), record = readFile(data + "/.package-files");
+        EXPECT_TRUE(mod == oldMod || mod == newMod) << at << "\n" << mod;
+        EXPECT_TRUE(record == oldRecord || record == newRecord) << at << "\n" << record;
+        if (access((data + "/mods/newer").c_str(), F_OK) == 0) {
+            EXPECT_EQ(readFile(data + "/mods/newer"), "leaf #00FF00\n") << at;
+        }
+        Outcome next = check();
+        EXPECT_EQ(next.exitCode, 0) << at << "\n" << next.output;
+        EXPECT_EQ(treeOf(data), after) << at << "\n" << next.output;
+        EXPECT_EQ(listingOf(share), "fernwickvale\n") << at;
+    }
+}
+
+// Writes that fail (a full disk, an I/O error at the sync): the ERROR line
+// of the write, the launcher's word, the files as they were and nothing left
+// over; the next run writes what the failed one could not.
+TEST_F(GameFolderWrites, FailedWritesLeaveTheFolderAsItWasAndAreSaid) {
+    std::string reason;
+    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
+    TracedPutfile putfile(scratch, scratch.at("prefix"));
+    ASSERT_TRUE(putfile.installed());
+    const std::string share = home + "/.local/share";
+    struct Failure {
+        const char* inject;
+        const char* words;
+    } faults[] = {
+        // The first write alone: the ERROR line is written after it.
+        {"write:error=ENOSPC:when=1", "No space left on device"},
+        {"fsync:error=EIO", "Input/output error"},
+    };
+    for (const Failure& fault : faults) {
+        ASSERT_EQ(run({"rm", "-rf", share}, "/").exitCode, 0);
+        Outcome first = check({putfile.test(std::string("fail ") + fault.inject)});
+        EXPECT_EQ(first.exitCode, 1) << fault.inject << "\n" << first.output;
+        EXPECT_NE(first.output.find(fault.words), std::string::npos) << fault.inject << "\n" << first.output;
+        EXPECT_NE(first.output.find("fernwickvale: cannot create your game folder " + data +
+                                    " (the ERROR line above says why)"),
+                  std::string::npos)
+            << fault.inject << "\n"
+            << first.output;
+        EXPECT_EQ(listingOf(share), "") << fault.inject;
+
+        ASSERT_NO_FATAL_FAILURE(prepareUpgrade());
+        const std::string before = treeOf(data);
+        Outcome upgrade = check({putfile.test(std::string("fail ") + fault.inject)});
+        EXPECT_EQ(upgrade.exitCode, 0) << fault.inject << "\n" << upgrade.output;
+        EXPECT_NE(
+            upgrade.output.find("ERROR[PUTFILE]: Could not write \"" + data + "/mods/fernwickvale\": " + fault.words),
+            std::string::npos)
+            << fault.inject << "\n"
+            << upgrade.output;
+        for (const char* name : {"mods/fernwickvale", "mods/newer"})
+            EXPECT_NE(launcherLines(upgrade.output)
+                          .find("fernwickvale: could not update " + data + "/" + name + " to the game's version"),
+                      std::string::npos)
+                << fault.inject << "\n"
+                << upgrade.output;
+        EXPECT_EQ(upgrade.output.find("updated"), std::string::npos) << fault.inject << "\n" << upgrade.output;
+        EXPECT_EQ(treeOf(data), before) << fault.inject;
+        Outcome next = check();
+        EXPECT_NE(next.output.find("fernwickvale: updated " + data + "/mods/fernwickvale"), std::string::npos)
+            << fault.inject << "\n"
+            << next.output;
+        EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod) << fault.inject;
+        scratch.write("prefix/share/games/fernwickvale/mods/fernwickvale", oldMod);
+        ASSERT_EQ(unlink((shared + "/mods/newer").c_str()), 0);
+    }
+}
+
+// A game folder that another user may write too (sticky, open to all, as a
+// shared folder would be): the links that they plant change nothing outside
+// it. Neither at the names that the launcher of an older version wrote
+// through (its host and process id; nobody can guess the new ones), nor at a
+// file that the upgrade adds, which the system's guard for shared folders
+// would not follow either. Run as root, the links another user's.
+TEST_F(GameFolderWrites, LinksPlantedByAnotherUserChangeNothingOutsideTheFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "planting another user's links needs root";
+    ASSERT_NO_FATAL_FAILURE(prepareUpgrade());
+    for (const char* folder : {"", "/mods"}) ASSERT_EQ(chmod((data + folder).c_str(), 01777), 0) << folder;
+    scratch.write("victim", "mine\n");
+    const std::string victim = scratch.at("victim"), planted = scratch.at("planted");
+    // The launcher's process id is the shell's that plants the links, which
+    // then becomes the launcher.
+    const std::string plant =
+        "host=$(uname -n) && for name in .package-new.$host.$$ .package-files.$host.$$; do "
+        "ln -s \"$1\" \"$0/$name\" && chown -h nobody \"$0/$name\" || exit 1; done && "
+        "ln -s \"$2\" \"$0/mods/newer\" && chown -h nobody \"$0/mods/newer\" && exec \"$3\" \"$4\" --check";
+    Outcome upgraded =
+        run(withErrors({"sh", "-c", plant, data, victim, planted, "dash", launcher}), scratch.path(), player(""));
+    EXPECT_EQ(readFile(victim), "mine\n") << upgraded.output;
+    EXPECT_NE(access(planted.c_str(), F_OK), 0) << upgraded.output;
+    EXPECT_NE(upgraded.output.find("ERROR[PUTFILE]: Could not write \"" + data +
+                                   "/mods/newer\": it is a link of "
+                                   "another user in \"" +
+                                   data + "/mods\", a sticky folder"),
+              std::string::npos)
+        << upgraded.output;
+    EXPECT_EQ(readFile(data + "/mods/fernwickvale"), newMod) << upgraded.output;
 }

@@ -252,8 +252,9 @@ TEST(Package, IsBuiltTheDebianWayLaidOutAsDebianLaysOutGamesUpgradesAndPassesIts
     for (const char* path :
          {"-rwxr-xr-x root/root", "./usr/games/fernwickvale\n", "./usr/lib/games/fernwickvale/server\n",
           "./usr/lib/games/fernwickvale/client\n", "./usr/lib/games/fernwickvale/modcheck\n",
-          "./usr/lib/games/fernwickvale/render\n", "./usr/share/games/fernwickvale/game/mods\n",
-          "./usr/share/games/fernwickvale/mods/fernwickvale\n", "./usr/share/applications/fernwickvale.desktop\n",
+          "./usr/lib/games/fernwickvale/render\n", "./usr/lib/games/fernwickvale/putfile\n",
+          "./usr/share/games/fernwickvale/game/mods\n", "./usr/share/games/fernwickvale/mods/fernwickvale\n",
+          "./usr/share/applications/fernwickvale.desktop\n",
           "./usr/share/icons/hicolor/128x128/apps/fernwickvale.png\n", "./usr/share/man/man6/fernwickvale.6.gz\n",
           "./usr/share/man/man6/modcheck.6.gz\n", "./usr/share/man/man6/render.6.gz\n",
           "./usr/share/doc/fernwickvale/copyright\n", "./usr/share/doc/fernwickvale/changelog.gz\n",

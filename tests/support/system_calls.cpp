@@ -10,8 +10,6 @@
 #include "clock.h"
 #include "scratch.h"
 
-namespace {
-
 std::vector<SystemCall> parseTrace(const std::string& text) {
     std::vector<SystemCall> calls;
     std::map<std::string, int> seen;
@@ -28,8 +26,6 @@ std::vector<SystemCall> parseTrace(const std::string& text) {
     }
     return calls;
 }
-
-}  // namespace
 
 TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd,
                     const std::vector<std::string>& environment, const std::vector<Fault>& faults, bool recordCalls) {

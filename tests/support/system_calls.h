@@ -35,6 +35,10 @@ TracedRun runTraced(const std::vector<std::string>& argv, const std::string& cwd
                     const std::vector<std::string>& environment, const std::vector<Fault>& faults,
                     bool recordCalls = false);
 
+// The calls of a trace that strace wrote (without -f), each numbered among
+// those of its name.
+std::vector<SystemCall> parseTrace(const std::string& text);
+
 // The first descriptor argument of a recorded call (-1 when it has none) and
 // the path strace shows for it.
 int descriptorOf(const SystemCall& call);
