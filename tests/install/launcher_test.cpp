@@ -130,17 +130,22 @@ public:
         return found;
     }
 
-    // Lets a run held go on, once it has stopped: tracer is the process id
-    // that waitForHeld gave.
+    // Lets a run held go on, tracer being the process id that waitForHeld
+    // gave: its putfile is sent SIGCONT until it has ended, since a run that
+    // is only passing through a traced call looks stopped too.
     static bool release(pid_t tracer) {
         const std::string id = std::to_string(tracer);
-        const pid_t held = std::atoi(readFile("/proc/" + id + "/task/" + id + "/children").c_str());
-        for (int attempt = 0; held > 0 && attempt < 1000; ++attempt) {
+        pid_t held = 0;
+        for (int attempt = 0; held <= 0 && attempt < 1000; ++attempt) {
+            if (attempt > 0) usleep(10000);
+            held = std::atoi(readFile("/proc/" + id + "/task/" + id + "/children").c_str());
+        }
+        for (int attempt = 0; held > 0 && attempt < 2000; ++attempt) {
             const std::string status = readFile("/proc/" + std::to_string(held) + "/stat");
             const size_t state = status.rfind(") ");
-            if (state != std::string::npos && (status[state + 2] == 't' || status[state + 2] == 'T'))
-                return kill(held, SIGCONT) == 0;
-            usleep(10000);
+            if (state == std::string::npos || status[state + 2] == 'Z') return true;
+            kill(held, SIGCONT);
+            usleep(5000);
         }
         return false;
     }
