@@ -67,14 +67,19 @@ bool applyEdits(std::string& text, const std::vector<TextEdit>& edits) {
     return true;
 }
 
-FixPlan planFixes(const CheckResult& result, const std::function<bool(const Finding&)>& chosen) {
+FixPlan planFixes(const CheckResult& result, const std::function<bool(const Finding&)>& chosen,
+                  const OpenText& openText) {
     FixPlan plan;
     std::vector<std::vector<TextEdit>> taken;  // per file of the plan, the edits so far
     auto fileIndex = [&](const std::string& path) -> int {
         for (size_t i = 0; i < plan.files.size(); ++i)
             if (plan.files[i].path == path) return static_cast<int>(i);
         FixedFile file{path, "", ""};
-        if (!readWholeFile(path, file.before)) return -1;
+        const std::string* open = openText ? openText(path) : nullptr;
+        if (open != nullptr)
+            file.before = *open;
+        else if (!readWholeFile(path, file.before))
+            return -1;
         file.after = file.before;
         plan.files.push_back(std::move(file));
         taken.emplace_back();

@@ -30,7 +30,10 @@ struct FixPlan {
 // edits overlaps an edit of a fix taken before it, falls outside its file
 // as it now reads, or its rename clashes with another: a later run can
 // take it.
-FixPlan planFixes(const CheckResult& result, const std::function<bool(const Finding&)>& chosen);
+// A file for which openText has text (an editor's unsaved buffer) is
+// planned on that text instead.
+FixPlan planFixes(const CheckResult& result, const std::function<bool(const Finding&)>& chosen,
+                  const OpenText& openText = nullptr);
 
 // The findings whose fix --fix applies: those of rules whose fixes are safe.
 bool safelyFixed(const Finding& finding);

@@ -21,3 +21,8 @@ struct EditSupport {
 // manual: the base of the rules' codeDescription, as diagnostics carry it.
 Json quickFixes(const CheckResult& result, const Workspace& workspace, const std::string& path,
                 const ProtocolRange& range, const EditSupport& support, const std::string& manual);
+
+// The source.fixAll action: every safe fix of the folder, the fixes that
+// --fix makes, planned on the open texts as they stand, as one edit that
+// replaces each changed file's text whole; null when there is none to make.
+Json allSafeFixes(const CheckResult& result, const Workspace& workspace, const EditSupport& support);

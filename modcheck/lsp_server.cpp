@@ -44,6 +44,15 @@ EditSupport announcedEditSupport(const Json& params) {
     return support;
 }
 
+// Whether a code action of the kind is asked for: by a kind in only or one
+// it belongs to ("source" for "source.fixAll"), or by no only at all.
+bool asked(const Json* only, const std::string& kind) {
+    if (only == nullptr || !only->is_array()) return true;
+    for (const Json& wanted : *only)
+        if (wanted.is_string() && (kind == wanted || startsWith(kind, wanted.get<std::string>() + "."))) return true;
+    return false;
+}
+
 // The version of the params' textDocument, or -1.
 int documentVersion(const Json& params) {
     const Json* document = member(params, "textDocument");
@@ -132,7 +141,13 @@ Answer LanguageServer::answer(const std::string& method, const Json& params) {
         ProtocolRange range;
         if (!rangeMember(params, "range", range))
             return failed(errors::INVALID_PARAMS, method + " needs a textDocument and a range");
-        return answered(quickFixes(lastCheck, workspace, path, range, editSupport, manual));
+        const Json* context = member(params, "context");
+        const Json* only = context != nullptr ? member(*context, "only") : nullptr;
+        Json actions = asked(only, "quickfix") ? quickFixes(lastCheck, workspace, path, range, editSupport, manual)
+                                               : Json::array();
+        Json all = asked(only, "source.fixAll") ? allSafeFixes(lastCheck, workspace, editSupport) : Json();
+        if (!all.is_null()) actions.push_back(std::move(all));
+        return answered(std::move(actions));
     }
     if (method == "textDocument/hover" || method == "textDocument/completion") {
         if (!positionMember(params, "position", position))
@@ -172,7 +187,7 @@ Answer LanguageServer::initialize(const Json& params) {
                       {{"positionEncoding", "utf-16"},
                        {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
                        {"colorProvider", true},
-                       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+                       {"codeActionProvider", {{"codeActionKinds", {"quickfix", "source.fixAll"}}}},
                        {"hoverProvider", true},
                        {"completionProvider", Json::object()}}},
                      {"serverInfo", {{"name", "modcheck"}, {"version", FERNWICKVALE_VERSION}}}});

@@ -334,6 +334,15 @@ Json at(const Scratch& scratch, const std::string& path, int line, int character
     return {{"textDocument", {{"uri", uriOf(scratch, path)}}}, {"position", position(line, character)}};
 }
 
+// A request for the code actions of a kind on a range of a file.
+std::string codeActions(const Scratch& scratch, int id, const std::string& path, const Json& range,
+                        const std::string& kind) {
+    return request(id, "textDocument/codeAction",
+                   {{"textDocument", {{"uri", uriOf(scratch, path)}}},
+                    {"range", range},
+                    {"context", {{"diagnostics", Json::array()}, {"only", {kind}}}}});
+}
+
 TEST_F(LanguageServerTest, AnswersHoverCompletionAndQuickFixesOnTheTextsAsTheyStand) {
     scratch.write("game/mods", "fernwickvale\nextra\ncaves\n");
     scratch.write("mods/extra", "lava #FF0000\n");
@@ -342,23 +351,18 @@ TEST_F(LanguageServerTest, AnswersHoverCompletionAndQuickFixesOnTheTextsAsTheySt
     scratch.write("mods/.hidden", "");
     // The first line selected whole: the range ends at the start of the second.
     const Json fixRange = {{"start", position(0, 0)}, {"end", position(1, 0)}};
+    const Json listRange = {{"start", position(0, 0)}, {"end", position(3, 0)}};
     const Served served = serve(scratch, initialized(scratch) + opened(scratch, "mods/new", "x #000000\n") +
                                              opened(scratch, "mods/extra", "lava #F00\nrock #0F0\n") +
                                              request(10, "textDocument/completion", at(scratch, "game/mods", 1, 2)) +
                                              request(11, "textDocument/hover", at(scratch, "mods/fernwickvale", 0)) +
                                              request(12, "textDocument/hover", at(scratch, "mods/extra", 0)) +
                                              request(13, "textDocument/hover", at(scratch, "mods/unlisted", 0)) +
-                                             request(14, "textDocument/codeAction",
-                                                     {{"textDocument", {{"uri", uriOf(scratch, "mods/extra")}}},
-                                                      {"range", fixRange},
-                                                      {"context", {{"diagnostics", Json::array()}}}}) +
-                                             request(15, "textDocument/codeAction",
-                                                     {{"textDocument", {{"uri", uriOf(scratch, "game/mods")}}},
-                                                      {"range", {{"start", position(0, 0)}, {"end", position(3, 0)}}},
-                                                      {"context", {{"diagnostics", Json::array()}}}}) +
-                                             finished());
+                                             codeActions(scratch, 14, "mods/extra", fixRange, "quickfix") +
+                                             codeActions(scratch, 16, "mods/extra", fixRange, "source") +
+                                             codeActions(scratch, 15, "game/mods", listRange, "quickfix") + finished());
     EXPECT_EQ(served.unframed, "");
-    for (int id = 10; id <= 15; ++id) ASSERT_NE(answerTo(served, id), nullptr) << id;
+    for (int id = 10; id <= 16; ++id) ASSERT_NE(answerTo(served, id), nullptr) << id;
 
     // The files of mods/ and an open one not yet saved; never a hidden file.
     std::set<std::string> names;
@@ -392,6 +396,18 @@ TEST_F(LanguageServerTest, AnswersHoverCompletionAndQuickFixesOnTheTextsAsTheySt
     const Json edit = {{"range", {{"start", position(0, 5)}, {"end", position(0, 9)}}}, {"newText", "#FF0000"}};
     EXPECT_EQ(fixes[0]["edit"], Json({{"changes", {{uriOf(scratch, "mods/extra"), Json::array({edit})}}}}));
     EXPECT_EQ((*answerTo(served, 15))["result"], Json::array());
+
+    // Every safe fix at once, as --fix makes them in a folder where the open
+    // text is saved: the whole text replaced.
+    const Json& all = (*answerTo(served, 16))["result"];
+    ASSERT_EQ(all.size(), 1U) << all;
+    EXPECT_EQ(all[0]["kind"], "source.fixAll");
+    scratch.write("mods/extra", "lava #F00\nrock #0F0\n");
+    EXPECT_EQ(run({MODCHECK, "--fix", "--quiet"}, scratch.path()).exitCode, 1) << "caves is left to the author";
+    const Json whole = {{"range", {{"start", position(0, 0)}, {"end", position(2, 0)}}},
+                        {"newText", scratch.read("mods/extra")}};
+    EXPECT_EQ(all[0]["edit"], Json({{"changes", {{uriOf(scratch, "mods/extra"), Json::array({whole})}}}}));
+    EXPECT_EQ(scratch.read("mods/extra"), "lava #FF0000\nrock #00FF00\n");
 }
 
 // The README (whose "Checking a mod" the mod author's guide draws), the man
