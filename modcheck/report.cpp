@@ -98,17 +98,18 @@ void writeText(FILE* out, const CheckResult& result, const std::string& prefix, 
             writeLine(out, prefix, note.location, Severity::note, note.message, nullptr, style);
     }
     for (const HiddenFindings& hidden : result.hidden)
-        fprintf(out, "%s: %s in this file are not shown\n", shownPath(prefix + hidden.path).c_str(),
-                plural(hidden.count, "more finding").c_str());
+        fprintf(out, "%s: %s in this file %s not shown\n", shownPath(prefix + hidden.path).c_str(),
+                plural(hidden.count, "more finding").c_str(), hidden.count == 1 ? "is" : "are");
     if (result.hiddenElsewhere > 0)
-        fprintf(out, "modcheck: %s in other files are not shown\n",
-                plural(result.hiddenElsewhere, "more finding").c_str());
+        fprintf(out, "modcheck: %s in other files %s not shown\n",
+                plural(result.hiddenElsewhere, "more finding").c_str(), result.hiddenElsewhere == 1 ? "is" : "are");
     if (style.quiet) return;
     if (!result.findings.empty()) fputc('\n', out);
     writeTable(out, result, prefix, style);
-    fprintf(out, "\nmodcheck: %s, %s, %s; %d of %s loaded; %zu nodes registered, unknown included\n",
+    fprintf(out, "\nmodcheck: %s, %s, %s; %d of %s loaded; %s registered, unknown included\n",
             plural(result.count(Severity::error), "error").c_str(),
             plural(result.count(Severity::warning), "warning").c_str(),
             plural(result.count(Severity::note), "note").c_str(), result.loadedMods,
-            plural(result.listedMods, "listed mod").c_str(), result.table.size());
+            plural(result.listedMods, "listed mod").c_str(),
+            plural(static_cast<int>(result.table.size()), "node").c_str());
 }

@@ -15,37 +15,21 @@ bool invisible(unsigned long code) {
            (code >= 0xFFF9 && code <= 0xFFFB) || (code >= 0xE0000 && code <= 0xE007F);
 }
 
-// The length of the valid UTF-8 sequence at the start of text, or 0.
-size_t sequenceLength(std::string_view text, unsigned long& code) {
-    const unsigned char lead = static_cast<unsigned char>(text[0]);
-    size_t length;
-    unsigned long least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, least = 0x80, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, least = 0x800, code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, least = 0x10000, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
+// The code point of a whole valid sequence, as firstUnit found it.
+unsigned long codePoint(std::string_view unit) {
+    const unsigned char lead = static_cast<unsigned char>(unit[0]);
+    unsigned long code = unit.size() == 1 ? lead : lead & (0x7F >> unit.size());
+    for (size_t i = 1; i < unit.size(); ++i) code = code << 6 | (static_cast<unsigned char>(unit[i]) & 0x3F);
+    return code;
 }
 
 // The length of the printable character at the start of text, or 0.
 size_t printableLength(std::string_view text) {
     const unsigned char byte = static_cast<unsigned char>(text[0]);
-    if (byte >= 0x20 && byte < 0x7F) return 1;
-    unsigned long code = 0;
-    size_t length = sequenceLength(text, code);
-    return length > 0 && !invisible(code) ? length : 0;
+    if (byte < 0x80) return byte >= 0x20 && byte < 0x7F ? 1 : 0;
+    size_t length;
+    if (firstUnit(text, length) != Utf8Unit::whole) return 0;
+    return invisible(codePoint(text.substr(0, length))) ? 0 : length;
 }
 
 // A path keeps its backslashes and quotes, so that it opens as it is.
@@ -95,12 +79,8 @@ size_t firstControlByte(std::string_view text) {
 bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
 
 bool validUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        unsigned long code = 0;
-        size_t length = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : sequenceLength(text.substr(i), code);
-        if (length == 0) return false;
-        i += length;
-    }
+    for (size_t i = 0, length; i < text.size(); i += length)
+        if (firstUnit(text.substr(i), length) != Utf8Unit::whole) return false;
     return true;
 }
 

@@ -134,7 +134,7 @@ shown = open(sys.argv[2], "rb").read().decode("utf-8")
 assert not re.search("[\\x00-\\x09\\x0b-\\x1f\\x7f-\\x9f]", shown), [c for c in shown if ord(c) < 32 and c != "\\n" or 127 <= ord(c) < 160]
 # The counts agree with the text's: by severity, and of the findings not shown.
 whole = open(sys.argv[2], "rb").read().decode("utf-8", "replace")
-hidden = sum(int(n) for n in re.findall(r": (\d+) more findings? in (?:this file|other files) are not shown\n", whole))
+hidden = sum(int(n) for n in re.findall(r": (\d+) more findings? in (?:this file|other files) (?:is|are) not shown\n", whole))
 counts = [int(n) for n in re.search(r"\nmodcheck: (\d+) errors?, (\d+) warnings?, (\d+) notes?;", whole).groups()]
 shown = run["properties"]
 assert [shown["errors"], shown["warnings"], shown["notes"], shown["findingsNotShown"]] == counts + [hidden], (shown, counts, hidden)
@@ -329,7 +329,7 @@ void expectSafeFixesMend(const Scratch& scratch, const Broken& c, const std::str
     EXPECT_EQ(after.exitCode, fixed.exitCode) << c.title;
     // The findings left are printed after the fixes made.
     EXPECT_NE(fixed.output.find(after.output), std::string::npos) << c.title << "\n" << fixed.output;
-    if (found.find(" are not shown\n") != std::string::npos) return;  // a fix may bring a hidden one to light
+    if (found.find(" not shown\n") != std::string::npos) return;  // a fix may bring a hidden one to light
     std::map<std::string, int> was = countedByFileAndRule(found, FINDING_LINE),
                                left = countedByFileAndRule(after.output, FINDING_LINE),
                                mended = countedByFileAndRule(fixed.output, FIXED_LINE);
@@ -390,7 +390,8 @@ TEST(ModCheck, BrokenModListsGiveOneFindingPerCauseAtItsLineAndColumn) {
          "-",
          {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:1: error: ", "game/mods does not exist", "no mod is loaded", "[list-unreadable]"},
-          {list + "1:1: note: ", "so no mod defines " + allFive, "drawn black"}},
+          {list + "1:1: note: ", "so no mod defines " + allFive, "drawn black"},
+          {"modcheck: 1 error, 0 warnings, 0 notes; 0 of 0 listed mods loaded; 1 node registered, unknown included"}},
          1,
          ""},
         {"a last line without its line feed",
@@ -413,6 +414,14 @@ TEST(ModCheck, BrokenModListsGiveOneFindingPerCauseAtItsLineAndColumn) {
          {{"fernwickvale", BUNDLED_MOD}},
          {{list + "1:1: error: ", "remove the byte order mark", "[byte-order-mark]"}, {list + "1:1: note: ", allFive}},
          1,
+         ""},
+        {"a byte order mark and CR LF line ends, each a finding",
+         "\xEF\xBB\xBF"
+         "fernwickvale\r\n",
+         {{"fernwickvale", BUNDLED_MOD}},
+         {{list + "1:1: error: ", "byte order mark", "[byte-order-mark]"},
+          {list + "1:16: error: ", "carriage return", "[mod-name-crlf]"}},
+         2,
          ""},
         {"a trailing space",
          "fernwickvale \n",
@@ -717,6 +726,12 @@ TEST(ModCheck, TheRegistryTheGeneratorsNodesAndTheBoundsGiveOneFindingPerCause) 
          {{mod + "55:1: warning: ", "empty line"},
           {AT + "mods/fernwickvale: 10 more findings in this file are not shown"},
           {"modcheck: 0 errors, 60 warnings, 0 notes;"}},
+         50,
+         ""},
+        {"one finding more than are shown",
+         bundled,
+         {{"fernwickvale", BUNDLED_MOD + std::string(51, '\n')}},
+         {{AT + "mods/fernwickvale: 1 more finding in this file is not shown"}},
          50,
          ""},
         {"more findings in all than are shown",
