@@ -6,21 +6,35 @@
 'use strict';
 
 (() => {
+  const started = () => document.body.dataset.ready === 'true';
+
+  // After the frame that shows the first world: the worker's first visit
+  // fetches the whole site again, which would only slow that picture down.
+  const afterTheFirstWorld = (then) => {
+    const watch = new MutationObserver(() => {
+      if (!started()) return;
+      watch.disconnect();
+      requestAnimationFrame(() => setTimeout(then, 0));
+    });
+    watch.observe(document.body, { attributes: true, attributeFilter: ['data-ready'] });
+  };
+
   if (location.protocol === 'http:' || location.protocol === 'https:') {
-    const manifest = document.createElement('link');
-    manifest.rel = 'manifest';
-    manifest.href = 'manifest.json';
-    document.head.appendChild(manifest);
-    // Where the browser keeps no workers (a plain http: host that is not
-    // this machine, a private window) the page plays online all the same.
-    if ('serviceWorker' in navigator) {
-      navigator.serviceWorker.register('worker.js', { updateViaCache: 'none' }).catch(() => {});
-    }
+    afterTheFirstWorld(() => {
+      const manifest = document.createElement('link');
+      manifest.rel = 'manifest';
+      manifest.href = 'manifest.json';
+      document.head.appendChild(manifest);
+      // Where the browser keeps no workers (a plain http: host that is not
+      // this machine, a private window) the page plays online all the same.
+      if ('serviceWorker' in navigator) {
+        navigator.serviceWorker.register('worker.js', { updateViaCache: 'none' }).catch(() => {});
+      }
+    });
   }
 
   // Until the page is ready, a failure to load or start the game is said on
   // the page, where the world would be, not only in the console.
-  const started = () => document.body.dataset.ready === 'true';
   const fail = (reason) => {
     if (started()) return;
     const shown = document.getElementById('start-failure');

@@ -213,6 +213,26 @@ class SiteTest(unittest.TestCase):
         # No manifest and no worker there: the browser would refuse both, saying so in the console.
         self.assertEqual(browser.js("return document.querySelectorAll('link[rel=manifest]').length"), 0)
 
+    def test_the_page_declares_a_policy_of_its_own_site_alone_and_keeps_it_and_a_description(self):
+        folder = "file://" + os.path.join(work, "folder") + "/"
+        browser.visit(folder + "index.html")
+        policy = browser.js("const m = document.querySelector('meta[http-equiv=Content-Security-Policy]');"
+                            " return m && m.content")
+        self.assertTrue(policy, "no Content-Security-Policy")
+        directives = {part.split()[0]: part.split()[1:] for part in policy.split(";") if part.strip()}
+        self.assertIn("default-src", directives)
+        for name, sources in directives.items():
+            allowed = {"'self'", "'none'"} | ({"'wasm-unsafe-eval'"} if name == "script-src" else set())
+            self.assertLessEqual(set(sources), allowed, name)
+        # Kept: a script written into the page does not run, and is reported.
+        ran = browser.js("const s = document.createElement('script'); s.textContent = 'window.inlineRan = true';"
+                         " document.head.appendChild(s); return window.inlineRan === true")
+        self.assertFalse(ran)
+        self.assertEqual(browser.js("return window.policyViolations.map((v) => v.split(' ')[0])"), ["script-src-elem"])
+        browser.console_errors()  # the refusal's own
+        description = browser.js("const m = document.querySelector('meta[name=description]'); return m && m.content")
+        self.assertGreater(len(description or ""), 50, "no description for search engines")
+
     def test_after_one_visit_it_plays_offline(self):
         site = nginx.origin + SUB_PATH
         browser.visit(site + f"?clock={CLOCK}")
