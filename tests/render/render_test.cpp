@@ -788,6 +788,80 @@ TEST(RenderFaults, AKilledRunsTemporaryNameIsRemovedByTheNextRun) {
                                             before.substr(before.find(mark + "Live00") + mark.size() + 7));
 }
 
+// The state letter of a process ("R", "S", "t" for a stop under a tracer),
+// "" once it is gone.
+std::string processState(pid_t pid) {
+    std::istringstream stat(readFile("/proc/" + std::to_string(pid) + "/stat"));
+    std::string id, name, state;
+    stat >> id >> name >> state;
+    return state;
+}
+
+// Whether the process holds a descriptor of path.
+bool holds(pid_t pid, const std::string& path) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    std::istringstream names(listingOf(folder));
+    for (std::string name; std::getline(names, name);) {
+        char target[4096];
+        const ssize_t length = readlink((folder + "/" + name).c_str(), target, sizeof target);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)) == path) return true;
+    }
+    return false;
+}
+
+// What render looked at is what it writes into: a folder of the path that
+// is swapped for a link once render has looked at it (as another user who
+// owns the folder could do) takes the picture where it was, and the link's
+// target gets nothing. render is stopped by strace at its first look at the
+// picture's own name, by which time the folder has been looked at, and goes
+// on once the test has made the swap. The stop is told from the tracer's
+// other stops by the descriptor of the folder that render then holds.
+TEST(RenderFaults, AFolderSwappedForALinkAfterItWasLookedAtLeadsThePictureNowhereElse) {
+    std::string reason;
+    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
+    auto setUp = [](const Scratch& scratch) {
+        scratch.makeDirectory("shared/d");
+        scratch.makeDirectory("victim");
+        return writePatternWorld(scratch);
+    };
+    Scratch clean;
+    setUp(clean);
+    TracedRun traced = runTraced({RENDER, "shared/d/out.png"}, clean.path(), {}, {}, true);
+    ASSERT_EQ(traced.outcome.exitCode, 0) << traced.outcome.output;
+    const std::vector<size_t> looks = findCalls(traced.calls, "newfstatat", "\"out.png\"");
+    ASSERT_FALSE(looks.empty()) << "render never looks at the picture's name";
+
+    Scratch scratch;
+    const auto cells = setUp(scratch);
+    const std::string stop =
+        "inject=newfstatat:signal=SIGSTOP:when=" + std::to_string(traced.calls[looks[0]].occurrence);
+    Child tracer(
+        {STRACE_PATH, "-qq", "-o", "/dev/null", "-e", "trace=newfstatat", "-e", stop, RENDER, "shared/d/out.png"},
+        scratch.path(), {UNDER_STRACE}, scratch.at("render-output"));
+    pid_t render = 0;
+    while (tracer.running() && (render == 0 || processState(render) != "t" || !holds(render, scratch.at("shared/d")))) {
+        std::istringstream children(
+            readFile("/proc/" + std::to_string(tracer.pid()) + "/task/" + std::to_string(tracer.pid()) + "/children"));
+        children >> render;
+        usleep(1000);
+    }
+    ASSERT_TRUE(tracer.running()) << "render did not stop where it was to stop\n" << scratch.read("render-output");
+    ASSERT_EQ(rename(scratch.at("shared/d").c_str(), scratch.at("shared/looked-at").c_str()), 0);
+    ASSERT_EQ(symlink("../victim", scratch.at("shared/d").c_str()), 0);
+    // The stop may not have reached its group stop yet, which a SIGCONT sent
+    // before it would not end: it is sent until render runs again.
+    while (tracer.running() && processState(render) == "t") {
+        kill(render, SIGCONT);
+        usleep(1000);
+    }
+    const int status = tracer.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scratch.read("render-output");
+    EXPECT_EQ(scratch.listing("victim"), "");
+    EXPECT_EQ(difference(decoded(scratch.read("shared/looked-at/out.png")).image,
+                         expectedPicture(cells, TEST_COLOURS, 750, 750)),
+              "");
+}
+
 // Odd files are refused with one warning and read as missing, never waited
 // on; the picture of a map refused so is the window's black.
 TEST(RenderFaults, FifosDevicesAndSocketsAreRefusedWithoutWaiting) {
