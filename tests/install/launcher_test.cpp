@@ -902,7 +902,22 @@ TEST_F(GameFolderWrites, FailedWritesLeaveTheFolderAsItWasAndAreSaid) {
 // would not follow either. Run as root, the links another user's.
 TEST_F(GameFolderWrites, LinksPlantedByAnotherUserChangeNothingOutsideTheFolder) {
     if (geteuid() != 0) GTEST_SKIP() << "planting another user's links needs root";
+    // Beside the game folder of a first run, names of its folders made aside
+    // as dead runs leave them: a link to a folder of the player's, and a
+    // folder of the other user's with such a link in it. The first run's
+    // sweep follows neither.
+    const std::string share = home + "/.local/share", aside = ".fernwickvale.fernwickvale-tmp.";
+    scratch.write("mine/kept", "mine\n");
+    scratch.makeDirectory("ho\\cme/.local/share/" + aside + "Folder/inside");
+    ASSERT_EQ(chmod(share.c_str(), 01777), 0);
+    for (const std::string& link : {share + "/" + aside + "Linked", share + "/" + aside + "Folder/inside/link"}) {
+        ASSERT_EQ(symlink(scratch.at("mine").c_str(), link.c_str()), 0) << link;
+        ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0) << link;
+    }
+    ASSERT_EQ(run({"chown", "-R", "nobody", share + "/" + aside + "Folder"}, "/").exitCode, 0);
     ASSERT_NO_FATAL_FAILURE(prepareUpgrade());
+    EXPECT_EQ(scratch.listing("mine"), "kept\n");
+    EXPECT_EQ(listingOf(share), aside + "Linked\nfernwickvale\n");
     for (const char* folder : {"", "/mods"}) ASSERT_EQ(chmod((data + folder).c_str(), 01777), 0) << folder;
     scratch.write("victim", "mine\n");
     const std::string victim = scratch.at("victim"), planted = scratch.at("planted");
