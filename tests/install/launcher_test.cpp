@@ -853,6 +853,7 @@ TEST_F(GameFolderWrites, FailedWritesLeaveTheFolderAsItWasAndAreSaid) {
     } faults[] = {
         // The first write alone: the ERROR line is written after it.
         {"write:error=ENOSPC:when=1", "No space left on device"},
+        {"write:error=EIO:when=1", "Input/output error"},
         {"fsync:error=EIO", "Input/output error"},
     };
     for (const Failure& fault : faults) {
