@@ -60,11 +60,14 @@ bool parseWindowDump(const std::string& data, Image& image) {
 
 // Xvfb picks the first free display itself. Among many X servers starting at
 // once it was seen to give up, after finding several displays taken, without
-// naming one; a server that ends so is started again, a few times.
+// naming one, or to take a display that another took in the same moment
+// ("server already running") and end; a server that ends so is started
+// again, after a wait that grows and differs between processes, so that
+// servers that met once do not meet again.
 VirtualDisplay::VirtualDisplay(const std::string& workDirectory) : directory(workDirectory) {
     const std::string announced = directory + "/xvfb-display";
-    for (int start = 0; start < 3 && display.empty(); ++start) {
-        if (start > 0) usleep(200000);
+    for (int start = 0; start < 8 && display.empty(); ++start) {
+        if (start > 0) usleep(static_cast<useconds_t>(100000 * start + 20000 * (getpid() % 10)));
         server = std::make_unique<Child>(
             std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
             directory, std::vector<std::string>{}, announced);
