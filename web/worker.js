@@ -27,10 +27,13 @@ async function keepThisVersion() {
     const address = new URL(name, SCOPE);
     const response = await fetch(address, { cache: 'no-store' });
     if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-    if (await digestOf(await response.clone().arrayBuffer()) !== digest) {
-      throw new Error(`${name} is not the file of version ${VERSION}`);
-    }
-    return [address, response];
+    const bytes = await response.arrayBuffer();
+    if (await digestOf(bytes) !== digest) throw new Error(`${name} is not the file of version ${VERSION}`);
+    // Kept as a response of its own: one that came through a redirect (a
+    // host that sends index.html to its folder's address) would not be
+    // taken for a page.
+    const { status, statusText, headers } = response;
+    return [address, new Response(bytes, { status, statusText, headers })];
   }));
   const cache = await caches.open(CACHE);
   try {

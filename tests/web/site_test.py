@@ -27,6 +27,9 @@ from page_test import CLOCK
 
 NGINX = "/usr/sbin/nginx"
 SUB_PATH = "/games/fernwickvale/"
+# A copy of the site where the host sends index.html to its folder's address, as many do.
+REDIRECTED = "/pretty/"
+REDIRECTING = f"location = {REDIRECTED}index.html {{ if ($request_uri ~ ^{REDIRECTED}index) {{ return 301 {REDIRECTED}; }} }}"
 options = None  # the command line's
 
 # Recorded in every document the browser opens, before its own scripts run.
@@ -48,10 +51,10 @@ def free_port():
 
 class Nginx:
     """Debian's nginx with its stock types, run by this user on a free port of 127.0.0.1, serving WORK/www;
-    SETTINGS are more directives of its http block."""
+    SETTINGS are more directives of its http block, SERVING of its server block."""
 
-    def __init__(self, work, settings=""):
-        self.settings = settings
+    def __init__(self, work, settings="", serving=""):
+        self.settings, self.serving = settings, serving
         self.work = os.path.abspath(work)
         self.root = os.path.join(self.work, "www")
         os.makedirs(self.root, exist_ok=True)
@@ -77,7 +80,7 @@ http {{
   include /etc/nginx/mime.types;
   default_type application/octet-stream;
   access_log {self.access_log};
-{temporary}{self.settings}  server {{ listen 127.0.0.1:{self.port}; root {self.root}; }}
+{temporary}{self.settings}  server {{ listen 127.0.0.1:{self.port}; root {self.root}; {self.serving}}}
 }}
 """)
         self.process = subprocess.Popen([NGINX, "-p", self.work, "-c", os.path.join(self.work, "nginx.conf"),
@@ -234,21 +237,23 @@ class SiteTest(unittest.TestCase):
         self.assertGreater(len(description or ""), 50, "no description for search engines")
 
     def test_after_one_visit_it_plays_offline(self):
-        site = nginx.origin + SUB_PATH
-        browser.visit(site + f"?clock={CLOCK}")
-        self.assertEqual(browser.wait_for_worker(), "activated")
-        answered = nginx.requests()
-        browser.go_offline(True)
-        try:
-            # Chromium's own page for a missing network has a canvas too: the world is what tells.
-            requests = browser.visit(site + f"?clock={CLOCK}")
-        finally:
-            browser.go_offline(False)
-        self.assert_draws_its_world(site, requests)
-        # The browser's own check for a new worker may come at any time, and needs no answer.
-        reached = [line for line in nginx.requests()[len(answered):]
-                   if f"GET {SUB_PATH}" in line and f"GET {SUB_PATH}worker.js " not in line]
-        self.assertEqual(reached, [], "the offline visit reached the server")
+        for path in [SUB_PATH, REDIRECTED]:
+            with self.subTest(path=path):
+                site = nginx.origin + path
+                browser.visit(site + f"?clock={CLOCK}")
+                self.assertEqual(browser.wait_for_worker(), "activated")
+                answered = nginx.requests()
+                browser.go_offline(True)
+                try:
+                    # Chromium's own page for a missing network has a canvas too: the world is what tells.
+                    requests = browser.visit(site + f"?clock={CLOCK}")
+                finally:
+                    browser.go_offline(False)
+                self.assert_draws_its_world(site, requests)
+                # The browser's own check for a new worker may come at any time, and needs no answer.
+                reached = [line for line in nginx.requests()[len(answered):]
+                           if f"GET {path}" in line and f"GET {path}worker.js " not in line]
+                self.assertEqual(reached, [], "the offline visit reached the server")
 
     def test_a_new_version_replaces_the_old_one_whole_and_never_in_part(self):
         served = os.path.join(nginx.root, "update")
@@ -403,9 +408,10 @@ def main():
     try:
         unzip_site(options.zip, os.path.join(work, "folder"))
         unzip_site(options.zip, os.path.join(work, "www", SUB_PATH.strip("/")))
+        unzip_site(options.zip, os.path.join(work, "www", REDIRECTED.strip("/")))
         with open(os.path.join(work, "www", "index.html"), "w", encoding="utf-8") as file:
             file.write('<!DOCTYPE html><title>Another page of the host</title><link rel="icon" href="data:,">\n')
-        nginx = Nginx(work)
+        nginx = Nginx(work, serving=REDIRECTING)
         # The page test's browser, and its small server of the site, which these tests do not use.
         page_test.options = argparse.Namespace(site=os.path.join(work, "folder"))
         try:
