@@ -22,8 +22,10 @@ import unittest
 import urllib.request
 import zipfile
 
-import page_test  # the browser's settings, the native programs and the PNG reader
-from page_test import CLOCK
+# Nothing compiled is left beside the modules imported here.
+sys.dont_write_bytecode = True
+import page_test  # noqa: E402  (the browser's settings, the native programs and the PNG reader)
+from page_test import CLOCK  # noqa: E402
 
 NGINX = "/usr/sbin/nginx"
 SUB_PATH = "/games/fernwickvale/"
