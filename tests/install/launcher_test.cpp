@@ -490,6 +490,8 @@ TEST_F(Installed, FindsTheGameFolderOnlyThroughAbsolutePaths) {
 // it in place. Each later run starts while the earlier ones hold their folders
 // made aside, which it must leave alone.
 TEST_F(Installed, FirstRunsAtOnceAllSucceed) {
+    std::string reason;
+    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
     TracedPutfile putfile(scratch, scratch.at("prefix"));
     ASSERT_TRUE(putfile.installed());
     const std::vector<std::string> environment = player("", {putfile.test("hold")});
