@@ -69,9 +69,10 @@ const char* const USAGE =
     "counted. Exit status: 0 nothing or notes only, 1 an error or a warning\n"
     "(after --fix: among the findings left, or a file left alone), 2 a wrong\n"
     "invocation, output that could not be written (a full disk, a closed pipe)\n"
-    "or a fixed file that could not be written. With --lsp: 0 after the\n"
-    "editor's shutdown and exit, 1 when its input ends otherwise, 2 when the\n"
-    "output cannot be written. Messages past 4 MiB are skipped unread.\n"
+    "or a fixed file that could not be written. With --lsp: 0 once the editor\n"
+    "has asked for shutdown, 1 when exit or the input's end comes without it,\n"
+    "2 when the output cannot be written. Messages past 4 MiB are skipped\n"
+    "unread.\n"
     "\n"
     "Rules:\n";
 

@@ -199,6 +199,7 @@ TEST_F(LanguageServerTest, ExitsWithTheProtocolsStatus) {
         int status;
     } cases[] = {
         {"shutdown, then exit", request(2, "shutdown") + notification("exit"), 0},
+        {"shutdown, then the input ends", request(2, "shutdown"), 0},
         {"exit without shutdown", notification("exit"), 1},
         {"the input ends without exit", "", 1},
         {"the input ends within a message", "Content-Length: 100\r\n\r\n{\"jsonrpc\"", 1},
@@ -209,6 +210,11 @@ TEST_F(LanguageServerTest, ExitsWithTheProtocolsStatus) {
         EXPECT_EQ(served.exitCode, ending.status);
         EXPECT_EQ(served.unframed, "");
     }
+    // An editor that cannot be written to (a full device here) ends the server.
+    scratch.write("input", initialized(scratch) + finished());
+    const Outcome full = run({"sh", "-c", "exec \"$0\" --lsp <input >/dev/full 2>errors", MODCHECK}, scratch.path());
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_NE(scratch.read("errors").find("cannot write"), std::string::npos) << scratch.read("errors");
 }
 
 TEST_F(LanguageServerTest, MemoryStaysBoundedUnderAMessageOfHundredsOfMegabytes) {
