@@ -8,7 +8,7 @@
 'use strict';
 
 const VERSION = '@VERSION@';
-const FILES = new Map(Object.entries(@FILES@));
+const FILES = new Map(Object.entries({ /* @FILES@ */ }));
 
 // Two copies of the site at two paths of one host keep caches of their own.
 const SCOPE = new URL(self.registration.scope);

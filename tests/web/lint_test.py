@@ -44,7 +44,8 @@ class LintTest(page_test.PageTest):
 
     def test_the_pages_scripts_pass_eslints_recommended_rules(self):
         self.assert_clean(run([tool("eslint"), "--no-config-lookup", "--max-warnings=0",
-                               "--config", os.path.join(CONFIGS, "eslint.config.cjs"), "web/page.js", "web/window.js"],
+                               "--config", os.path.join(CONFIGS, "eslint.config.cjs"), "web/page.js", "web/window.js",
+                               "web/site.js", "web/worker.js", "web/embedded.js"],
                               env={**os.environ, "NODE_PATH": MODULES}))
 
     def test_the_style_sheet_passes_stylelints_standard_rules(self):

@@ -30,7 +30,7 @@ def write_worker(template, version, site):
     whole = hashlib.sha256(json.dumps(digests, sort_keys=True).encode()).hexdigest()
     with open(template, encoding="utf-8") as file:
         text = file.read()
-    text = text.replace("@VERSION@", f"{version}-{whole[:12]}").replace("@FILES@", json.dumps(digests, indent=2))
+    text = text.replace("@VERSION@", f"{version}-{whole[:12]}").replace("{ /* @FILES@ */ }", json.dumps(digests, indent=2))
     with open(os.path.join(site, WORKER), "w", encoding="utf-8") as file:
         file.write(text)
 

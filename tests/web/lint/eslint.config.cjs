@@ -20,6 +20,28 @@ module.exports = [
     },
   },
   {
+    files: ["**/site.js"],
+    languageOptions: { sourceType: "script", globals: globals.browser },
+  },
+  {
+    files: ["**/worker.js"],
+    languageOptions: { sourceType: "script", globals: globals.serviceworker },
+  },
+  {
+    // Put before the module's script, inside its factory, whose names it uses.
+    files: ["**/embedded.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: {
+        ...globals.browser,
+        Module: "readonly",
+        getBinary: "readonly",
+        wasmBinaryFile: "readonly",
+        abort: "readonly",
+      },
+    },
+  },
+  {
     files: ["**/window.js"],
     plugins: { emscripten: { processors: { macros } } },
     processor: "emscripten/macros",
