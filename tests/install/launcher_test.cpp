@@ -759,6 +759,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Installed::SetUp());
         shared = scratch.at("prefix/share/games/fernwickvale");
+        share = home + "/.local/share";
         // The bundled mod with another sky.
         const std::string bundled = readFile(shared + "/mods/fernwickvale");
         newMod = "air #102030\n" + bundled.substr(bundled.find('\n') + 1);
@@ -777,30 +778,38 @@ protected:
         return run(withErrors(launch({"--check"})), scratch.path(), player("", changed));
     }
 
-    std::string shared, newMod, oldMod, oldRecord;
+    std::string shared, share, newMod, oldMod, oldRecord;  // share: where the game folder lies
+};
+
+// The same, with putfile run under strace as each test asks.
+class TracedWrites : public GameFolderWrites {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(GameFolderWrites::SetUp());
+        std::string reason;
+        if (!tracingWorks(reason)) GTEST_SKIP() << reason;
+        putfile = std::make_unique<TracedPutfile>(scratch, scratch.at("prefix"));
+        ASSERT_TRUE(putfile->installed());
+    }
+
+    std::unique_ptr<TracedPutfile> putfile;
 };
 
 // A first run and an upgrade killed at every step of their writes: what the
 // killed run left is the old folder or the new one, file by file, each file
 // whole, and the next run leaves what an upgrade that was never killed
 // leaves, with nothing else beside it.
-TEST_F(GameFolderWrites, AKillAtEveryStepLeavesWholeFilesAndTheNextRunSweepsTheRest) {
-    std::string reason;
-    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
-    TracedPutfile putfile(scratch, scratch.at("prefix"));
-    ASSERT_TRUE(putfile.installed());
-    const std::string share = home + "/.local/share";
-
+TEST_F(TracedWrites, AKillAtEveryStepLeavesWholeFilesAndTheNextRunSweepsTheRest) {
     // The first run, traced: its steps and what it leaves.
-    ASSERT_EQ(check({putfile.test("trace")}).exitCode, 0);
-    const std::vector<Step> firstSteps = putfile.steps();
+    ASSERT_EQ(check({putfile->test("trace")}).exitCode, 0);
+    const std::vector<Step> firstSteps = putfile->steps();
     const std::string made = scratch.at("made");
     ASSERT_EQ(run({"cp", "-Rp", data, made}, "/").exitCode, 0);
     ASSERT_GT(firstSteps.size(), 5u);
     for (const Step& step : firstSteps) {
         const std::string at = std::to_string(step.run) + " " + step.call + " " + std::to_string(step.occurrence);
         ASSERT_EQ(run({"rm", "-rf", share}, "/").exitCode, 0);
-        Outcome killed = check({putfile.test(TracedPutfile::killing(step))});
+        Outcome killed = check({putfile->test(TracedPutfile::killing(step))});
         ASSERT_EQ(killed.signal, SIGKILL) << at << "\n" << killed.output;
         // The folder, if there, has every file; world/ is made after it.
         if (access(data.c_str(), F_OK) == 0) {
@@ -817,15 +826,15 @@ TEST_F(GameFolderWrites, AKillAtEveryStepLeavesWholeFilesAndTheNextRunSweepsTheR
     ASSERT_NO_FATAL_FAILURE(prepareUpgrade());
     const std::string before = scratch.at("before");
     ASSERT_EQ(run({"cp", "-Rp", data, before}, "/").exitCode, 0);
-    Outcome upgraded = check({putfile.test("trace")});
+    Outcome upgraded = check({putfile->test("trace")});
     ASSERT_EQ(upgraded.exitCode, 0) << upgraded.output;
-    const std::vector<Step> steps = putfile.steps();
+    const std::vector<Step> steps = putfile->steps();
     const std::string after = treeOf(data), newRecord = readFile(data + "/.package-files");
     ASSERT_EQ(readFile(data + "/mods/fernwickvale"), newMod);
     for (const Step& step : steps) {
         const std::string at = std::to_string(step.run) + " " + step.call + " " + std::to_string(step.occurrence);
         ASSERT_EQ(run({"sh", "-c", "rm -rf \"$1\" && cp -Rp \"$0\" \"$1\"", before, data}, "/").exitCode, 0);
-        Outcome killed = check({putfile.test(TracedPutfile::killing(step))});
+        Outcome killed = check({putfile->test(TracedPutfile::killing(step))});
         ASSERT_EQ(killed.signal, SIGKILL) << at << "\n" << killed.output;
         const std::string mod = readFile(data + "/mods/fernwickvale"), record = readFile(data + "/.package-files");
         EXPECT_TRUE(mod == oldMod || mod == newMod) << at << "\n" << mod;
@@ -843,12 +852,7 @@ TEST_F(GameFolderWrites, AKillAtEveryStepLeavesWholeFilesAndTheNextRunSweepsTheR
 // Writes that fail (a full disk, an I/O error at the sync): the ERROR line
 // of the write, the launcher's word, the files as they were and nothing left
 // over; the next run writes what the failed one could not.
-TEST_F(GameFolderWrites, FailedWritesLeaveTheFolderAsItWasAndAreSaid) {
-    std::string reason;
-    if (!tracingWorks(reason)) GTEST_SKIP() << reason;
-    TracedPutfile putfile(scratch, scratch.at("prefix"));
-    ASSERT_TRUE(putfile.installed());
-    const std::string share = home + "/.local/share";
+TEST_F(TracedWrites, FailedWritesLeaveTheFolderAsItWasAndAreSaid) {
     struct Failure {
         const char* inject;
         const char* words;
@@ -860,7 +864,7 @@ TEST_F(GameFolderWrites, FailedWritesLeaveTheFolderAsItWasAndAreSaid) {
     };
     for (const Failure& fault : faults) {
         ASSERT_EQ(run({"rm", "-rf", share}, "/").exitCode, 0);
-        Outcome first = check({putfile.test(std::string("fail ") + fault.inject)});
+        Outcome first = check({putfile->test(std::string("fail ") + fault.inject)});
         EXPECT_EQ(first.exitCode, 1) << fault.inject << "\n" << first.output;
         EXPECT_NE(first.output.find(fault.words), std::string::npos) << fault.inject << "\n" << first.output;
         EXPECT_NE(first.output.find("fernwickvale: cannot create your game folder " + data +
@@ -872,7 +876,7 @@ TEST_F(GameFolderWrites, FailedWritesLeaveTheFolderAsItWasAndAreSaid) {
 
         ASSERT_NO_FATAL_FAILURE(prepareUpgrade());
         const std::string before = treeOf(data);
-        Outcome upgrade = check({putfile.test(std::string("fail ") + fault.inject)});
+        Outcome upgrade = check({putfile->test(std::string("fail ") + fault.inject)});
         EXPECT_EQ(upgrade.exitCode, 0) << fault.inject << "\n" << upgrade.output;
         EXPECT_NE(
             upgrade.output.find("ERROR[PUTFILE]: Could not write \"" + data + "/mods/fernwickvale\": " + fault.words),
@@ -909,7 +913,7 @@ TEST_F(GameFolderWrites, LinksPlantedByAnotherUserChangeNothingOutsideTheFolder)
     // as dead runs leave them: a link to a folder of the player's, and a
     // folder of the other user's with such a link in it. The first run's
     // sweep follows neither.
-    const std::string share = home + "/.local/share", aside = ".fernwickvale.fernwickvale-tmp.";
+    const std::string aside = ".fernwickvale.fernwickvale-tmp.";
     scratch.write("mine/kept", "mine\n");
     scratch.makeDirectory("ho\\cme/.local/share/" + aside + "Folder/inside");
     ASSERT_EQ(chmod(share.c_str(), 01777), 0);
