@@ -352,38 +352,34 @@ function parseFindings(lines) {
   return findings;
 }
 
-// A fix-it from the checker's own advice: "did you mean X?" replaces the
-// name that starts at the finding's column; "rename A to B" renames a file.
-function fixFor(finding) {
-  if (!finding.severity || finding.severity === 'note') return null;
-  const rename = /: rename "mods\/([^"]+)" to "mods\/([^"]+)"/.exec(finding.message);
-  if (rename !== null && page.mods['mods/' + rename[1]] !== undefined && page.mods['mods/' + rename[2]] === undefined) {
-    return { label: `Rename to mods/${rename[2]}`, apply: () => renameFile('mods/' + rename[1], 'mods/' + rename[2]) };
+// A fix-it from the checker's structured fixes (page.fixes, one for each of
+// its findings in the order its text gives them), never from its words.
+function fixFor(finding, index) {
+  const found = page.fixes[index];
+  if (found === undefined || found.fix === null || found.rule !== finding.rule || found.line !== finding.lineNumber ||
+      found.column !== finding.column) return null;
+  return { label: found.fix.label, safe: found.fix.safe, apply: () => applyFix(index) };
+}
+
+// The module makes the fix in the game folder as modcheck --fix makes it;
+// the page takes the files it changed, and the rename, as they came out.
+function applyFix(index) {
+  const done = JSON.parse(page.module.ccall('applyModcheckFix', 'string', ['number'], [index]));
+  if (done !== null) {
+    for (const [path, text] of Object.entries(done.files)) page.mods[path] = text;
+    if (done.renamed !== null) {
+      page.mods[done.renamed.to] = page.mods[done.renamed.from];
+      delete page.mods[done.renamed.from];
+      if (page.shown === done.renamed.from) page.shown = done.renamed.to;
+    }
   }
-  const meant = /did you mean "([^"]+)"\?/.exec(finding.message);
-  const text = page.mods[finding.path];
-  if (meant === null || text === undefined) return null;
-  const lines = text.split('\n');
-  const index = finding.lineNumber - 1;
-  if (index >= lines.length) return null;
-  const line = lines[index];
-  const start = finding.column - 1;
-  let end = start;
-  while (end < line.length && line[end] !== ' ' && line[end] !== '\t' && line[end] !== '\r') end++;
-  if (end === start || line.slice(start, end) === meant[1]) return null;
-  return {
-    label: `Write "${meant[1]}"`,
-    apply: () => {
-      lines[index] = line.slice(0, start) + meant[1] + line.slice(end);
-      page.mods[finding.path] = lines.join('\n');
-      changed();
-    },
-  };
+  changed();
 }
 
 function showFindings(findings, counts) {
   const list = $('findings');
   list.textContent = '';
+  let fixIndex = 0;
   for (const finding of findings) {
     const item = document.createElement('li');
     if (!finding.severity) {
@@ -403,11 +399,12 @@ function showFindings(findings, counts) {
         rule.textContent = `[${finding.rule}]`;
         item.appendChild(rule);
       }
-      const fix = fixFor(finding);
+      const fix = finding.rule ? fixFor(finding, fixIndex++) : null;
       if (fix !== null) {
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = fix.label;
+        button.dataset.safe = fix.safe;
         button.addEventListener('click', fix.apply);
         item.appendChild(button);
       }
@@ -419,6 +416,7 @@ function showFindings(findings, counts) {
 
 function check() {
   const result = captured('modcheck', '--quiet', '--color=never');
+  page.fixes = JSON.parse(page.module.ccall('modcheckFixes', 'string', [], []));
   page.findings = parseFindings(result.lines);
   const count = (severity) => page.findings.filter((f) => f.severity === severity).length;
   const counted = (severity) => { const n = count(severity); return `${n} ${severity}${n === 1 ? '' : 's'}`; };
@@ -472,13 +470,6 @@ page.useMods = (mods) => {
   page.mods = { ...mods };
   changed();
 };
-
-function renameFile(from, to) {
-  page.mods[to] = page.mods[from];
-  delete page.mods[from];
-  if (page.shown === from) page.shown = to;
-  changed();
-}
 
 // ---- downloads
 

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "check.h"
+#include "fix_plan.h"
+#include "fix_writer.h"
 #include "map.h"
 #include "map_file.h"
 #include "node.h"
@@ -115,5 +120,70 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mapCounts() {
     text.clear();
     for (int slot : order)
         text += std::to_string(slot == NODE_CAPACITY ? -1 : slot) + " " + std::to_string(counts[slot]) + "\n";
+    return text.c_str();
+}
+
+namespace {
+
+// What a fix's button says, from the fix itself: the file it renames, the
+// name or colour it writes, or else its advice.
+std::string buttonLabel(const Fix& fix) {
+    if (fix.renames()) return "Rename to " + fix.renameTo + (fix.edits.empty() ? "" : " and list it");
+    if (fix.edits.size() == 1 && !fix.edits[0].text.empty() && fix.edits[0].text != "\n") {
+        std::string written = fix.edits[0].text;
+        if (written.back() == '\n') written.pop_back();
+        if (written.find('\n') == std::string::npos) return "Write \"" + written + "\"";
+    }
+    std::string label = fix.description;
+    if (!label.empty() && label[0] >= 'a' && label[0] <= 'z') label[0] = static_cast<char>(label[0] - 'a' + 'A');
+    return label;
+}
+
+}  // namespace
+
+// The checker's findings in the order its text gives them, each with its
+// place, rule and fix as the button offers it ("fix": null for none): the
+// page's fix-its come from here, never from the message.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* modcheckFixes() {
+    static std::string text;
+    if (chdir(GAME_FOLDER) != 0) return "[]";
+    const CheckResult result = checkGameFolder();
+    nlohmann::json findings = nlohmann::json::array();
+    for (const Finding& finding : result.findings) {
+        nlohmann::json entry = {{"path", finding.location.path},
+                                {"line", finding.location.line},
+                                {"column", finding.location.column},
+                                {"rule", ruleInfo(finding.rule).id},
+                                {"fix", nullptr}};
+        if (finding.fix)
+            entry["fix"] = {{"label", buttonLabel(*finding.fix)},
+                            {"safe", ruleInfo(finding.rule).fix == FixSafety::safe}};
+        findings.push_back(entry);
+    }
+    text = findings.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return text.c_str();
+}
+
+// Makes the fix of the finding at that place in modcheckFixes' order, as
+// --fix makes it, in the game folder, and yields what it did: each file's
+// text after it, and the rename, if any ({"files": {...}, "renamed": null}).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* applyModcheckFix(int index) {
+    static std::string text;
+    text = "null";
+    if (chdir(GAME_FOLDER) != 0) return text.c_str();
+    FolderSnapshot snapshot;
+    snapshot.take();
+    const CheckResult result = checkGameFolder();
+    if (index < 0 || static_cast<size_t>(index) >= result.findings.size()) return text.c_str();
+    const Finding* chosen = &result.findings[static_cast<size_t>(index)];
+    const FixPlan plan = planFixes(result, [&](const Finding& finding) { return &finding == chosen; });
+    const WrittenFixes done = writeFixes(plan, snapshot);
+    if (plan.applied.empty() || !done.leftAlone.empty() || !done.failures.empty()) return text.c_str();
+    nlohmann::json files = nlohmann::json::object();
+    for (const FixedFile& file : plan.files) files[file.path] = file.after;
+    nlohmann::json renamed = nullptr;
+    for (const FixPlan::Rename& rename : plan.renames) renamed = {{"from", rename.from}, {"to", rename.to}};
+    text = nlohmann::json{{"files", files}, {"renamed", renamed}}.dump(-1, ' ', false,
+                                                                       nlohmann::json::error_handler_t::replace);
     return text.c_str();
 }
