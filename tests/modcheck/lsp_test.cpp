@@ -437,4 +437,36 @@ TEST(LanguageServerDocs, TheReadmeTheManPageAndHelpSayTheSame) {
         EXPECT_NE(guided.find(editor), std::string::npos) << editor;
 }
 
+// The href of each published diagnostic, when the server runs as program.
+std::set<std::string> manualLinks(const Scratch& scratch, const std::string& program) {
+    scratch.write("mods/fernwickvale", "air #8EC8F\n");
+    scratch.write("input", initialized(scratch) + opened(scratch, "game/mods", "fernwickvale\n") + finished());
+    const Outcome outcome = run({"sh", "-c", "exec \"$0\" --lsp <input 2>errors", program}, scratch.path());
+    Served served;
+    readMessages(outcome.output, served);
+    std::set<std::string> links;
+    for (const Json& message : served.messages)
+        if (message.value("method", "") == "textDocument/publishDiagnostics")
+            for (const Json& diagnostic : message["params"]["diagnostics"])
+                links.insert(diagnostic["codeDescription"]["href"].get<std::string>() + " " +
+                             diagnostic["code"].get<std::string>());
+    return links;
+}
+
+TEST_F(LanguageServerTest, RulesLinkToTheManPageBesideTheProgram) {
+    // The rule's id after "#": the two rules of the broken mod.
+    const auto links = [](const std::string& page) {
+        return std::set<std::string>({"file://" + page + "#bad-colour bad-colour",
+                                      "file://" + page + "#generator-node-missing generator-node-missing"});
+    };
+    EXPECT_EQ(manualLinks(scratch, MODCHECK), links(MODCHECK_MANUAL));
+#ifdef BUILD_DIR
+    // Installed, the program is PREFIX/lib/games/fernwickvale/modcheck and its page PREFIX/share/man/man6.
+    ASSERT_EQ(run({"cmake", "--install", BUILD_DIR, "--prefix", scratch.at("prefix")}, scratch.path()).exitCode, 0);
+    const std::string page = scratch.at("prefix/share/man/man6/modcheck.6.gz");
+    ASSERT_TRUE(scratch.exists("prefix/share/man/man6/modcheck.6.gz"));
+    EXPECT_EQ(manualLinks(scratch, scratch.at("prefix/lib/games/fernwickvale/modcheck")), links(page));
+#endif
+}
+
 }  // namespace
