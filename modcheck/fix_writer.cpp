@@ -78,8 +78,13 @@ WrittenFixes writeFixes(const FixPlan& plan, const FolderSnapshot& snapshot) {
     for (const FixedFile& file : plan.files) {
         if (file.after == file.before) continue;
         std::string now;
+        struct stat status;
+        if (lstat(file.path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            outcome.leftAlone.push_back({file.path, "is a link"});
+            continue;
+        }
         if (!snapshot.unchanged(file.path) || !readWholeFile(file.path, now) || now != file.before) {
-            outcome.leftAlone.push_back(file.path);
+            outcome.leftAlone.push_back({file.path, "changed while it was checked"});
             continue;
         }
         if (FileError error = replaceFile(file.path, file.after))
@@ -91,10 +96,10 @@ WrittenFixes writeFixes(const FixPlan& plan, const FolderSnapshot& snapshot) {
         // A file that the plan has just written has changed, as it should.
         bool edited = false, left = false;
         for (const std::string& path : outcome.written) edited = edited || path == rename.from;
-        for (const std::string& path : outcome.leftAlone) left = left || path == rename.from;
+        for (const WrittenFixes::LeftAlone& alone : outcome.leftAlone) left = left || alone.path == rename.from;
         left = left || (!edited && !snapshot.unchanged(rename.from));
         if (left) {
-            outcome.leftAlone.push_back(rename.from);
+            outcome.leftAlone.push_back({rename.from, "changed while it was checked"});
         } else if (int error = renameAlone(rename.from, rename.to)) {
             outcome.failures.push_back(rename.from + ": " + strerror(error));
         } else {

@@ -29,14 +29,19 @@ private:
 
 // What came of putting a plan in place.
 struct WrittenFixes {
-    std::vector<std::string> written;    // files replaced with their fixed text, and renamed ones' new names
-    std::vector<std::string> leftAlone;  // files that changed after the check began
-    std::vector<std::string> failures;   // "PATH: reason" for each that could not be written
+    std::vector<std::string> written;  // files replaced with their fixed text, and renamed ones' new names
+    struct LeftAlone {
+        std::string path;
+        std::string why;  // "changed while it was checked", "is a link"
+    };
+    std::vector<LeftAlone> leftAlone;
+    std::vector<std::string> failures;  // "PATH: reason" for each that could not be written
 };
 
 // Puts the plan's changed files in place in the working directory, each
 // written aside and put in place whole through core/safe_file (its mode and
 // group kept, crash-safe), then makes its renames (never over a file that
 // exists). A file that changed since the snapshot, or no longer holds what
-// the plan read, is left alone, as is a rename of it.
+// the plan read, is left alone, as is a rename of it; so is a link, whose
+// file (which may be anyone's, anywhere) is for its author to mend.
 WrittenFixes writeFixes(const FixPlan& plan, const FolderSnapshot& snapshot);

@@ -246,9 +246,9 @@ int fixFolder(const Options& options, OutputStream& output) {
                 finding.location.line, finding.location.column, finding.fix->description.c_str(),
                 ruleInfo(finding.rule).id);
     }
-    for (const std::string& path : done.leftAlone)
-        fprintf(stderr, "modcheck: %s changed while it was checked: left alone, with its findings\n",
-                shownPath(prefix + path).c_str());
+    for (const WrittenFixes::LeftAlone& alone : done.leftAlone)
+        fprintf(stderr, "modcheck: %s %s: left alone, with its findings\n", shownPath(prefix + alone.path).c_str(),
+                alone.why.c_str());
     for (const std::string& failure : done.failures)
         fprintf(stderr, "modcheck: cannot write %s\n", shownPath(prefix + failure).c_str());
     if (told && !options.quiet) fputc('\n', out);

@@ -1217,6 +1217,20 @@ wait $tracer
     EXPECT_NE(said.find(AT + "game/mods:2:1: fixed: remove it [list-empty-line]"), std::string::npos) << said;
     EXPECT_EQ(scratch.read(FOLDER + "/game/mods"), "fernwickvale\n");
 
+    // A link is not written over, nor is the file it leads to, which may be anyone's.
+    Scratch linked;
+    writeFolder(linked, "fernwickvale\n", {});
+    linked.write("elsewhere/fernwickvale", BUNDLED_MOD + "lava #F00\n");
+    ASSERT_EQ(symlink("../../../elsewhere/fernwickvale", linked.at(FOLDER + "/mods/fernwickvale").c_str()), 0);
+    Outcome link = run(withErrors({MODCHECK, "--fix", "--quiet", FOLDER}), linked.path());
+    EXPECT_EQ(link.exitCode, 1) << link.output;
+    EXPECT_NE(link.output.find("modcheck: " + AT + "mods/fernwickvale is a link: left alone"), std::string::npos)
+        << link.output;
+    EXPECT_EQ(linked.read("elsewhere/fernwickvale"), BUNDLED_MOD + "lava #F00\n");
+    struct stat status;
+    EXPECT_EQ(lstat(linked.at(FOLDER + "/mods/fernwickvale").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+
     // The fixed file's sync fails: nothing of it is put in place.
     Scratch failing;
     writeFolder(failing, "fernwickvale\n", {{"fernwickvale", BUNDLED_MOD + "lava #F00\n"}});
