@@ -103,7 +103,8 @@ void flipAByteOf(const std::string& path) {
 // starts for it is this test's alone; the agent ends with the test.
 class KeyHome {
 public:
-    KeyHome(const Scratch& scratch, const std::string& releases) : home(scratch.at("gnupg")) {
+    KeyHome(const Scratch& scratch, const std::string& releases, const std::string& name = "gnupg")
+        : home(scratch.at(name)) {
         shell("cp -R \"$0/gnupg\" \"$1\" && chmod 700 \"$1\"", {releases, home});
     }
     ~KeyHome() { shell("gpgconf --kill all", {}, {"GNUPGHOME=" + home}); }
@@ -216,9 +217,16 @@ TEST(Release, RefusesWhatItCannotReleaseAndSaysWhatToDo) {
     };
     const KeyHome keyHome(scratch, releases);
     const std::string& home = keyHome.path();
+    // A home where the other key is revoked, with the certificate that gpg
+    // made with the key.
+    const KeyHome revokedHome(scratch, releases, "revoked");
+    Outcome revoked = shellOutcome("sed 's/^:-----/-----/' \"$0/openpgp-revocs.d/$1.rev\" | gpg --batch --import",
+                                   {revokedHome.path(), other}, {"GNUPGHOME=" + revokedHome.path()});
+    ASSERT_EQ(revoked.exitCode, 0) << revoked.output;
     const std::vector<Case> cases = {
         {"a key that the home does not hold", "", "0123456789ABCDEF0123456789ABCDEF01234567", home,
          "no secret key 0123456789ABCDEF0123456789ABCDEF01234567 in " + home + ": make one"},
+        {"a revoked key", "", other, revokedHome.path(), "the key " + other + " could not sign (gpg's words above)"},
         {"a home of the key inside the tree", "mkdir tree/build && cp -R \"$0\" tree/build/gnupg", key,
          scratch.at("tree/build/gnupg"), "lies inside the tree; keep the release key's home outside it"},
         {"a changed file", "echo more >> tree/README.md", key, home,
