@@ -201,12 +201,11 @@ TEST(Tools, TheTestCommandNamesEveryFailedAndSkippedTestOfEveryStep) {
             "all: 1 passed, 0 failed, 0 skipped\n");
 }
 
-// The test command itself, in a tree of its own whose steps are stand-ins: a
-// project whose sanitizer build leaves render without the sanitizers, an
-// aarch64 step that prints a passing summary and then dies, a web build that
-// fails. Each is named in the closing lines, and the status is not 0.
-TEST(Tools, TheTestCommandFailsForAFailedStepAPassThatDiedAndAnUnsanitizedBuild) {
-    Scratch scratch;
+// A tree of the test command and stand-ins for its steps: a project whose
+// sanitizer build leaves render without the sanitizers and whose two tests
+// pass, an aarch64 step that prints a passing summary and then dies, a web
+// build that fails and a page test program that says what it was asked.
+void writeStandInTree(const Scratch& scratch) {
     for (const char* kept : {"tools/test", "tools/lib/report.py", "tools/lib/usage.sh", "tools/lib/named_tests.sh"})
         scratch.write(std::string("tree/") + kept, readFile(std::string(SOURCE_DIR) + "/" + kept));
     const std::string done = "#!/bin/sh\nexit 0\n";
@@ -232,8 +231,19 @@ TEST(Tools, TheTestCommandFailsForAFailedStepAPassThatDiedAndAnUnsanitizedBuild)
                   "target_link_options(render PRIVATE -fno-sanitize=all)\n"
                   "if(BUILD_CLIENT)\n  add_executable(client main.c)\nendif()\n"
                   "install(DIRECTORY bundle/game bundle/mods DESTINATION share/games/fernwickvale)\n"
-                  "enable_testing()\nif(BUILD_TESTS)\n  add_test(NAME Standin.Passes COMMAND server)\nendif()\n");
+                  "enable_testing()\nif(BUILD_TESTS)\n  add_test(NAME Standin.Passes COMMAND server)\n"
+                  "  add_test(NAME Standin.Other COMMAND server)\nendif()\n");
+    scratch.write("tree/tests/web/page_test.py",
+                  "import sys\n\n\nclass PageTest:\n    def test_stand_in(self):\n        pass\n\n\n"
+                  "print('the page tests ran with ' + sys.argv[-1])\n");
     ASSERT_EQ(run({"chmod", "-R", "+x", scratch.at("tree/tools")}, "/").exitCode, 0);
+}
+
+// The test command itself, in a tree of stand-ins: each planted fault is
+// named in the closing lines, and the status is not 0.
+TEST(Tools, TheTestCommandFailsForAFailedStepAPassThatDiedAndAnUnsanitizedBuild) {
+    Scratch scratch;
+    writeStandInTree(scratch);
     Outcome outcome = run(withErrors({"bash", scratch.at("tree/tools/test")}), scratch.path());
     EXPECT_NE(outcome.exitCode, 0) << outcome.output;
     // The closing lines, less a warning of what other programs of the
@@ -247,8 +257,35 @@ TEST(Tools, TheTestCommandFailsForAFailedStepAPassThatDiedAndAnUnsanitizedBuild)
               "  failed: build-sanitize was built without the sanitizers: render (no address and no undefined)\n"
               "  failed: aarch64: status 137 (its output above)\n"
               "  failed: the web build (the end of its log above)\n"
-              "all: 11 passed, 3 failed, 0 skipped\n")
+              "all: 13 passed, 3 failed, 0 skipped\n")
         << outcome.output;
+}
+
+// tools/test NAME... builds and runs the named tests alone: a ctest test, a
+// suite of them, a test of the page by its method's name; a name of no test
+// is refused before anything runs, and --list names them all.
+TEST(Tools, TheTestCommandRunsTheNamedTestsAloneAndRefusesANameOfNoTest) {
+    Scratch scratch;
+    writeStandInTree(scratch);
+    scratch.write("tree/tools/web", "#!/bin/sh\nexit 0\n");
+    const std::string test = scratch.at("tree/tools/test");
+    Outcome named = run(withErrors({"bash", test, "Standin.Passes", "test_stand_in"}), scratch.path());
+    EXPECT_EQ(named.exitCode, 0) << named.output;
+    EXPECT_NE(named.output.find("100% tests passed, 0 tests failed out of 1\n"), std::string::npos) << named.output;
+    EXPECT_EQ(named.output.find("Standin.Other"), std::string::npos) << named.output;
+    EXPECT_NE(named.output.find("the page tests ran with test_stand_in\n"), std::string::npos) << named.output;
+    Outcome suite = run(withErrors({"bash", test, "Standin"}), scratch.path());
+    EXPECT_NE(suite.output.find("100% tests passed, 0 tests failed out of 2\n"), std::string::npos) << suite.output;
+    EXPECT_EQ(suite.output.find("the page tests ran"), std::string::npos) << suite.output;
+    Outcome unknown = run(withErrors({"bash", test, "Standin.Passes", "Standin.Nothing"}), scratch.path());
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
+    EXPECT_NE(unknown.output.find("tools/test: no test is named Standin.Nothing (bash tools/test --list"),
+              std::string::npos)
+        << unknown.output;
+    EXPECT_EQ(unknown.output.find("tests passed"), std::string::npos) << unknown.output;
+    Outcome listed = run({"bash", test, "--list"}, scratch.path());
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.output, "Standin.Passes\nStandin.Other\ntest_stand_in\n");
 }
 
 // The web build's sources come from the archive that the machine's own apt
