@@ -380,8 +380,13 @@ class ZipTest(unittest.TestCase):
                 if os.path.lexists(source):
                     os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
                     shutil.copy2(source, os.path.join(tree, name), follow_symlinks=False)
-            # Debian's sources that tools/setup fetched once, not fetched again.
-            shutil.copytree(os.path.join(options.root, "build-web", "sources"), os.path.join(tree, "build-web", "sources"))
+            # Debian's sources that tools/setup fetched once, not fetched again, and the
+            # objects compiled from them and the tree, with their times: the same
+            # relative paths compile to the same objects, and the module is linked
+            # and the site made anew, in well under the time of compiling it all again.
+            for part in ["sources", "zlib", "png", "objects"]:
+                shutil.copytree(os.path.join(options.root, "build-web", part), os.path.join(tree, "build-web", part),
+                                symlinks=True)
             built = subprocess.run(["bash", os.path.join(tree, "tools", "web")], capture_output=True, text=True,
                                    check=False)
             self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
