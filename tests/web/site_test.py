@@ -364,11 +364,13 @@ class ZipTest(unittest.TestCase):
                 with open(os.path.join(site, name), "rb") as file:
                     self.assertEqual(archive.read(name), file.read(), name)
             self.assertEqual(len(names), sum(len(files) for _, _, files in os.walk(site)))
-            # Every address of the page is relative (or the data itself): the
-            # site works at any path of any host.
+            # Every address of the page and its manifest is relative (or the
+            # data itself): the site works at any path of any host.
             page = archive.read("index.html").decode()
             addresses = re.findall(r'(?:src|href)="([^"]*)"', page)
             self.assertTrue(addresses)
+            manifest = json.loads(archive.read("manifest.json"))
+            addresses += [manifest["start_url"], manifest["scope"]] + [icon["src"] for icon in manifest["icons"]]
             for address in addresses:
                 self.assertNotRegex(address, r"^(/|(?!data:)[a-z]+:)", address)
 
