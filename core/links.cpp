@@ -132,7 +132,7 @@ GuardedPlace lookUpGuarded(const std::string& path) {
                 place.end = GuardedPlace::End::Guarded;
                 place.link = joined(reached, name);
                 place.linkFolder = reached.empty() ? "." : reached;
-                place.linkIsThePath = last && place.lastLinks == 0 && links == 0;
+                place.linkIsThePath = last && place.lastLinks == 0;
                 place.folder = Descriptor();
                 return place;
             }

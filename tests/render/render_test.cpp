@@ -454,6 +454,12 @@ TEST(Render, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
          {{"out.png", "../victim", nobody}},
          "shared/out.png",
          "it is a link of another user in \"shared\"" + guard},
+        {"another user's link, its folder reached through a link",
+         01777,
+         root,
+         {{"out.png", "../victim", nobody}},
+         "alias/out.png",
+         "it is a link of another user in \"shared\"" + guard},
         {"another user's link on the way",
          01777,
          root,
@@ -487,6 +493,7 @@ TEST(Render, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
         scratch.write("victim", "keep");
         ASSERT_EQ(chmod(scratch.at("victim").c_str(), 0600), 0);
         scratch.makeDirectory("shared");
+        ASSERT_EQ(symlink("shared", scratch.at("alias").c_str()), 0);
         ASSERT_EQ(chown(scratch.at("shared").c_str(), c.folderOwner, 0), 0);
         ASSERT_EQ(chmod(scratch.at("shared").c_str(), c.folderMode), 0);
         for (const auto& [name, target, owner] : c.links) {
