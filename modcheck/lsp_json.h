@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "lsp_positions.h"
 
@@ -19,6 +20,11 @@ bool rangeMember(const Json& object, const char* key, ProtocolRange& range);
 
 Json positionJson(ProtocolPosition position);
 Json rangeJson(const ProtocolRange& range);
+
+// Whether JSON text nests arrays and objects at most depth deep (strings
+// skipped as JSON writes them). The protocol's messages nest a few levels;
+// a deeper text would cost tens of times its size in memory once parsed.
+bool nestedWithin(std::string_view text, int depth);
 
 // The text of a value; invalid UTF-8 in a string is written as U+FFFD.
 std::string dumped(const Json& value);

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Far deeper than any message of the protocol nests.
+const int NESTING_LIMIT = 64;
+
 void logLine(const std::string& message) { fprintf(stderr, "modcheck: %s\n", message.c_str()); }
 
 // A request's id is a number or a string; anything else makes no request.
@@ -89,6 +92,12 @@ int LanguageServer::serve(FrameReader& in) {
 }
 
 void LanguageServer::handle(const std::string& body) {
+    if (!nestedWithin(body, NESTING_LIMIT)) {
+        respond(nullptr,
+                failed(errors::INVALID_REQUEST,
+                       "the message nests deeper than " + std::to_string(NESTING_LIMIT) + " levels: it was not read"));
+        return;
+    }
     const Json message = Json::parse(body, nullptr, false);
     if (message.is_discarded()) {
         respond(nullptr, failed(errors::PARSE, "the message is not JSON"));

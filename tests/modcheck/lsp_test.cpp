@@ -217,19 +217,23 @@ TEST_F(LanguageServerTest, ExitsWithTheProtocolsStatus) {
     EXPECT_NE(scratch.read("errors").find("cannot write"), std::string::npos) << scratch.read("errors");
 }
 
-TEST_F(LanguageServerTest, MemoryStaysBoundedUnderAMessageOfHundredsOfMegabytes) {
+TEST_F(LanguageServerTest, MemoryStaysBoundedUnderAMessageOfHundredsOfMegabytesAndDeepNesting) {
     // Fed through a pipe, so that the test holds none of it either.
     const std::string feeder =
         "cat input; printf 'Content-Length: 300000000\\r\\n\\r\\n'; "
-        "head -c 300000000 /dev/zero; printf '%s' \"$(cat rest)\"";
-    scratch.write("rest", probe(scratch, 7) + finished());
+        "head -c 300000000 /dev/zero; cat rest";
+    // Then arrays nested 2 million deep, which a parser would hold as 2
+    // million values.
+    const std::string nested(2000000, '[');
+    scratch.write("rest", framed(nested + std::string(nested.size(), ']')) + probe(scratch, 7) + finished());
     const Served served = serve(scratch, initialized(scratch), feeder);
     struct rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
-    EXPECT_LT(usage.ru_maxrss, 150 * 1024) << "kilobytes at the most";
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes at the most";
     EXPECT_EQ(served.exitCode, 0);
-    ASSERT_EQ(answersWithoutId(served).size(), 1U);
+    ASSERT_EQ(answersWithoutId(served).size(), 2U);
     EXPECT_EQ(answersWithoutId(served)[0]["error"]["code"], -32600);
+    EXPECT_EQ(answersWithoutId(served)[1]["error"]["code"], -32600);
     EXPECT_NE(answerTo(served, 7), nullptr);
     EXPECT_NE(served.errors.find("300000000 bytes"), std::string::npos) << served.errors;
 }
