@@ -85,6 +85,30 @@ void checkSafeFixesMend() {
                            key.first);
 }
 
+void checkEachFixMendsItsFinding() {
+    const CheckResult before = checkGameFolder();
+    for (size_t i = 0; i < before.findings.size(); ++i) {
+        const Finding& finding = before.findings[i];
+        if (!finding.fix || safelyFixed(finding)) continue;
+        const FixPlan plan = planFixes(before, [&](const Finding& other) { return &other == &finding; });
+        if (plan.applied.empty())
+            propertyFailed("a fix of " + std::string(ruleInfo(finding.rule).id) + " fits nowhere");
+        for (const FixedFile& file : plan.files) writeFile(file.path, file.after);
+        for (const FixPlan::Rename& rename : plan.renames)
+            if (std::rename(rename.from.c_str(), rename.to.c_str()) != 0)
+                propertyFailed("cannot rename " + rename.from);
+        const CheckResult after = checkGameFolder();
+        for (const FixPlan::Rename& rename : plan.renames) (void)std::rename(rename.to.c_str(), rename.from.c_str());
+        for (const FixedFile& file : plan.files) writeFile(file.path, file.before);
+        for (const Finding& left : after.findings)
+            if (left.rule == finding.rule && left.location.path == finding.location.path &&
+                left.location.line == finding.location.line && left.location.column == finding.location.column &&
+                left.message == finding.message)
+                propertyFailed("a fix of " + std::string(ruleInfo(finding.rule).id) + " left its finding at line " +
+                               std::to_string(finding.location.line));
+    }
+}
+
 void propertyFailed(const std::string& what) {
     fprintf(stderr, "property failed: %s\n", what.c_str());
     abort();

@@ -27,5 +27,9 @@ void checkTableMatchesRegistry();
 // move the later ones); the folder is put back as it was afterwards.
 void checkSafeFixesMend();
 
+// Each fix that is not safe, made alone, takes away the finding it mends
+// (the same words at the same place); the folder is put back.
+void checkEachFixMendsItsFinding();
+
 // Reports a broken property and aborts, so the fuzzer keeps the input.
 [[noreturn]] void propertyFailed(const std::string& what);

@@ -32,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     checkTableMatchesRegistry();
     checkSafeFixesMend();
+    checkEachFixMendsItsFinding();
     return 0;
 }

@@ -189,7 +189,11 @@ int ModListChecker::checkName(FileFindings& report, const ModListLine& line, con
     if (leading || trailing) {
         const char blank = leading ? bare.front() : bare.back();
         const size_t at = leading ? markSize : markSize + bare.size() - 1;
-        Fix fix = nameFix(line, at, at + 1, "", std::string("remove the ") + (blank == ' ' ? "space" : "tab"));
+        // The fix takes every blank at that end, so that none is left there to tell.
+        const size_t kept = leading ? bare.find_first_not_of(" \t") : bare.find_last_not_of(" \t");
+        const size_t from = leading ? markSize : kept == std::string_view::npos ? markSize : markSize + kept + 1;
+        const size_t to = leading ? markSize + (kept == std::string_view::npos ? bare.size() : kept) : at + 1;
+        Fix fix = nameFix(line, from, to, "", std::string("remove the ") + (blank == ' ' ? "space" : "tab"));
         const int finding = report.add(Rule::modNameBlank, severity, line.number, column(at + 1),
                                        "the mod name " + quoted(name) + (leading ? " begins" : " ends") + " with a " +
                                            (blank == ' ' ? "space" : "tab") +

@@ -166,7 +166,14 @@ void ModFileChecker::checkLine(FileFindings& report, ModFileState& state, const 
 // A finding of its own, whatever else the line holds.
 void ModFileChecker::checkByteOrderMark(FileFindings& report, const ModFileLine& line, const std::string& node) {
     Fix fix = fixOf("remove the byte order mark", {});
-    if (line.start[0] == BYTE_ORDER_MARK[0]) fix.edits.push_back(replacement(report.file(), 1, 1, 4, ""));
+    // Every mark the word begins with goes, where its bytes stand from column 1 as they are read.
+    const bool ownName = line.length > 0 && line.spaces > 0;
+    std::string_view word = ownName ? line.name : line.token;
+    const bool asWritten = ownName ? nameAsWritten(line) && line.nameColumn == 1 : tokenAsWritten(line);
+    size_t marks = 0;
+    while (startsWith(word.substr(marks), BYTE_ORDER_MARK)) marks += BYTE_ORDER_MARK.size();
+    if (asWritten && line.start[0] == BYTE_ORDER_MARK[0])
+        fix.edits.push_back(replacement(report.file(), 1, 1, column(marks + 1), ""));
     const int finding = report.add(
         Rule::byteOrderMark, line.number, 1,
         "the file begins with a byte order mark, which the programs read as part of the name: it registers " + node +
@@ -303,13 +310,11 @@ void ModFileChecker::checkColour(FileFindings& report, const ModFileState& state
         return;
     }
     const std::string written = sixDigitForm(token);
+    const size_t end = line.tokenColumn + token.size() - (!token.empty() && token.back() == '\r' ? 1 : 0);
+    const Fix fix = fixOf("write " + quoted(written),
+                          {replacement(report.file(), line.number, column(line.tokenColumn), column(end), written)});
     const int finding = report.add(Rule::badColour, line.number, column(line.tokenColumn),
-                                   "the colour " + quoted(token) +
-                                       " is not a marker and six hexadecimal digits: " + colourReading(state, line) +
-                                       (written.empty() ? "" : ": write " + quoted(written)));
-    if (written.empty() || !tokenAsWritten(line)) return;
-    const size_t end = line.tokenColumn + token.size() - (token.back() == '\r' ? 1 : 0);
-    addFix(result, finding,
-           fixOf("write " + quoted(written),
-                 {replacement(report.file(), line.number, column(line.tokenColumn), column(end), written)}));
+                                   "the colour " + quoted(token) + " is not a marker and six hexadecimal digits: " +
+                                       colourReading(state, line) + (written.empty() ? "" : ": " + fix.description));
+    if (!written.empty() && tokenAsWritten(line)) addFix(result, finding, fix);
 }
