@@ -410,10 +410,7 @@ TEST(Release, AptInstallsTheGameInAFreshDebianAndUpgradesItToTheNextRelease) {
     const std::string upgrade = readmeCommands("A later release arrives as any Debian upgrade does:", host.address());
     ASSERT_TRUE(contains(install, "apt-get install fernwickvale\n")) << install;
     ASSERT_TRUE(contains(upgrade, "apt-get upgrade\n")) << upgrade;
-
-    // A standard install of Debian has wget; the minimal base lacks it.
-    Outcome wget = debian.enter("apt-get update && apt-get install --no-install-recommends wget");
-    ASSERT_EQ(wget.exitCode, 0) << wget.output;
+    // The base is a minimal Debian, without wget: the README's commands bring it.
     Outcome installed = debian.enter(install);
     ASSERT_EQ(installed.exitCode, 0) << installed.output;
     const std::string version = versionOf(releases + "/tree");
