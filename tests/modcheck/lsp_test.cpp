@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bundled_mod.h"
 #include "lines.h"
 #include "process.h"
 #include "scratch.h"
@@ -385,9 +386,9 @@ TEST_F(LanguageServerTest, AnswersHoverCompletionAndQuickFixesOnTheTextsAsTheySt
 
     const struct {
         int id;
-        const char* words;
+        std::string words;
     } hovers[] = {
-        {11, "fernwickvale:air: id 1, colour #8EC8F0. The world generator places it."},
+        {11, "fernwickvale:air: id 1, colour " + bundledColourToken("air") + ". The world generator places it."},
         {12, "extra:lava: id 6, colour #F00000. The world generator does not place it"},
         {13, "game/mods does not list \"unlisted\""},
     };
