@@ -1,7 +1,8 @@
 -- Neovim's own language client on modcheck --lsp, as a mod author's editor
 -- meets it, set up by the README's lines for init.lua ($INIT): a broken mod
 -- opened, its diagnostics, colours and hover, every preferred quick fix
--- applied in turn, and a fix that renames a file. What the editor got is
+-- applied in turn, a fix that renames a file, and in a second folder
+-- ($ALL_FOLDER) every safe fix in one action. What the editor got is
 -- written to $RESULT as JSON; a failure is written there as {"error": ...}.
 -- Run as: nvim --headless -u NONE -i NONE -c 'luafile THIS'
 local folder = os.getenv('FOLDER')
@@ -24,9 +25,10 @@ local function request(client, buf, method, params)
   return answer.result
 end
 
--- Opens a file of the folder; the README's autocommand attaches the server.
-local function open(path)
-  vim.cmd('edit ' .. vim.fn.fnameescape(folder .. '/' .. path))
+-- Opens a file of the folder (or of another); the README's autocommand
+-- attaches the server.
+local function open(path, other)
+  vim.cmd('edit ' .. vim.fn.fnameescape((other or folder) .. '/' .. path))
   local buf = vim.api.nvim_get_current_buf()
   wait_for('the server on ' .. path, function()
     return next(vim.lsp.buf_get_clients(buf)) ~= nil
@@ -107,9 +109,25 @@ local function main()
   vim.lsp.util.apply_workspace_edit(renames[1].edit, client.offset_encoding)
   result.renamed = renames[1].title
 
-  vim.lsp.stop_client(client_id)
-  wait_for('the server to end', function()
-    return vim.lsp.get_client_by_id(client_id) == nil
+  -- In a second folder, a server of its own: every safe fix at once.
+  local all, all_uri = open('mods/fernwickvale', os.getenv('ALL_FOLDER'))
+  local _, all_client = next(vim.lsp.buf_get_clients(all))
+  assert(all_client.id ~= client_id, 'a server for each folder')
+  local actions = all_client.request_sync('textDocument/codeAction', {
+    textDocument = { uri = all_uri },
+    range = whole(all),
+    context = { diagnostics = {}, only = { 'source.fixAll' } },
+  }, 30000, all).result
+  assert(#actions == 1, 'one action fixes all, not ' .. #actions)
+  vim.lsp.util.apply_workspace_edit(actions[1].edit, all_client.offset_encoding)
+  local fixed_all = table.concat(vim.api.nvim_buf_get_lines(all, 0, -1, false), '\n')
+  result.fixed_all = vim.bo[all].eol and fixed_all .. '\n' or fixed_all
+
+  for _, client in ipairs(vim.lsp.get_active_clients()) do
+    vim.lsp.stop_client(client.id)
+  end
+  wait_for('the servers to end', function()
+    return #vim.lsp.get_active_clients() == 0
   end)
 end
 

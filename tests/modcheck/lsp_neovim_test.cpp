@@ -81,6 +81,7 @@ TEST(LanguageServerInNeovim, ShowsTheCommandLinesFindingsAndItsFixesColoursAndNo
     ASSERT_NE(setUp.find("vim.lsp.start_client"), std::string::npos) << setUp;
     scratch.write("init.lua", setUp);
     writeFolder(scratch, "edited");
+    writeFolder(scratch, "all");
     writeFolder(scratch, "fixed");
     const Outcome line = run({MODCHECK, "--quiet", "edited"}, scratch.path());
     ASSERT_EQ(run({MODCHECK, "--fix", "fixed"}, scratch.path()).exitCode, 1) << "caves is left to the author";
@@ -89,9 +90,10 @@ TEST(LanguageServerInNeovim, ShowsTheCommandLinesFindingsAndItsFixesColoursAndNo
         run(withErrors({"timeout", "-s", "KILL", "100", NEOVIM, "--headless", "-u", "NONE", "-i", "NONE", "-c",
                         "luafile " + std::string(SOURCE_DIR) + "/tests/modcheck/lsp_neovim.lua"}),
             scratch.path(),
-            {"INIT=" + scratch.at("init.lua"), "FOLDER=" + scratch.at("edited"), "RESULT=" + scratch.at("result.json"),
-             "HOME=" + scratch.path(), "XDG_CONFIG_HOME=" + scratch.at("config"), "XDG_DATA_HOME=" + scratch.at("data"),
-             "XDG_STATE_HOME=" + scratch.at("state"), "XDG_CACHE_HOME=" + scratch.at("cache")});
+            {"INIT=" + scratch.at("init.lua"), "FOLDER=" + scratch.at("edited"), "ALL_FOLDER=" + scratch.at("all"),
+             "RESULT=" + scratch.at("result.json"), "HOME=" + scratch.path(), "XDG_CONFIG_HOME=" + scratch.at("config"),
+             "XDG_DATA_HOME=" + scratch.at("data"), "XDG_STATE_HOME=" + scratch.at("state"),
+             "XDG_CACHE_HOME=" + scratch.at("cache")});
     ASSERT_TRUE(scratch.exists("result.json")) << editor.output;
     const Json result = Json::parse(scratch.read("result.json"));
     ASSERT_FALSE(result.contains("error")) << result["error"] << "\n" << editor.output;
@@ -110,6 +112,7 @@ TEST(LanguageServerInNeovim, ShowsTheCommandLinesFindingsAndItsFixesColoursAndNo
     // leaves the file; the rename, which --fix leaves alone, is offered.
     EXPECT_EQ(result["applied"].size(), 5U) << result["applied"];
     EXPECT_EQ(result["fixed"], scratch.read("fixed/mods/fernwickvale"));
+    EXPECT_EQ(result["fixed_all"], scratch.read("fixed/mods/fernwickvale")) << "in one action";
     EXPECT_TRUE(scratch.exists("edited/mods/caves")) << result["renamed"];
     EXPECT_FALSE(scratch.exists("edited/mods/caves.txt"));
 
