@@ -272,8 +272,9 @@ TEST(Release, AFailedBuildSaysSoAndLeavesNothingHalfMade) {
         {releases, scratch.at("tree")});
     ASSERT_EQ(broken.exitCode, 0) << broken.output;
     const std::string key = line(releases + "/keys", 1);
+    // tools/package keeps a failed build's folder for its user, so it is made in scratch, not in /tmp.
     Outcome outcome = run(withErrors({"bash", scratch.at("tree/tools/release"), "--key", key, scratch.at("dist")}), "/",
-                          {"GNUPGHOME=" + keyHome.path()});
+                          {"GNUPGHOME=" + keyHome.path(), "TMPDIR=" + scratch.path()});
     EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
     EXPECT_TRUE(contains(outcome.output, "tools/release: tools/package failed")) << outcome.output;
     EXPECT_EQ(shell("ls -A \"$0\"", {scratch.at("dist")}), "");
