@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -388,20 +389,30 @@ TEST(Release, ADownloadIsCheckedAgainstTheSignedSumsAsTheReadmeSays) {
     EXPECT_TRUE(contains(forged.output, "BAD signature")) << forged.output;
 }
 
+// The two tests that meet the releases as a player does: as root, each in a
+// fresh Debian of its own.
+class ReleaseInFreshDebian : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string why = whyNotAsRoot();
+        if (!why.empty()) GTEST_SKIP() << why;
+        releases = theReleases(scratch, log);
+        ASSERT_FALSE(releases.empty()) << log;
+        debian = std::make_unique<FreshDebian>(scratch);
+        ASSERT_EQ(debian->error(), "");
+    }
+
+    Scratch scratch;
+    std::string log, releases;
+    std::unique_ptr<FreshDebian> debian;
+};
+
 // In a fresh Debian 12, the README's commands with the repository served on
 // 127.0.0.1 install the game from it with signed-by alone, and the
 // installed game makes a picture, the one render makes of the same world;
 // the next release, added to the same repository, arrives with the
 // README's upgrade.
-TEST(Release, AptInstallsTheGameInAFreshDebianAndUpgradesItToTheNextRelease) {
-    const std::string why = whyNotAsRoot();
-    if (!why.empty()) GTEST_SKIP() << why;
-    Scratch scratch;
-    std::string log;
-    const std::string releases = theReleases(scratch, log);
-    ASSERT_FALSE(releases.empty()) << log;
-    FreshDebian debian(scratch);
-    ASSERT_EQ(debian.error(), "");
+TEST_F(ReleaseInFreshDebian, AptInstallsTheGameAndUpgradesItToTheNextRelease) {
     // The host as it stood after the first release; the next one replaces it.
     scratch.makeDirectory("host");
     ASSERT_EQ(symlink((releases + "/first").c_str(), scratch.at("host/apt").c_str()), 0);
@@ -412,12 +423,12 @@ TEST(Release, AptInstallsTheGameInAFreshDebianAndUpgradesItToTheNextRelease) {
     ASSERT_TRUE(contains(install, "apt-get install fernwickvale\n")) << install;
     ASSERT_TRUE(contains(upgrade, "apt-get upgrade\n")) << upgrade;
     // The base is a minimal Debian, without wget: the README's commands bring it.
-    Outcome installed = debian.enter(install);
+    Outcome installed = debian->enter(install);
     ASSERT_EQ(installed.exitCode, 0) << installed.output;
     const std::string version = versionOf(releases + "/tree");
-    EXPECT_TRUE(contains(debian.installed(), "\nfernwickvale " + version + "\n")) << debian.installed();
+    EXPECT_TRUE(contains(debian->installed(), "\nfernwickvale " + version + "\n")) << debian->installed();
 
-    const std::string folder = debian.at("/root/.local/share/fernwickvale");
+    const std::string folder = debian->at("/root/.local/share/fernwickvale");
     Outcome rendered = run(withErrors({RENDER_PATH, scratch.at("render.png")}), folder);
     ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
     const std::string picture = readFile(folder + "/world/map.png");
@@ -426,24 +437,16 @@ TEST(Release, AptInstallsTheGameInAFreshDebianAndUpgradesItToTheNextRelease) {
 
     ASSERT_EQ(unlink(scratch.at("host/apt").c_str()), 0);
     ASSERT_EQ(symlink((releases + "/dist/apt").c_str(), scratch.at("host/apt").c_str()), 0);
-    Outcome upgraded = debian.enter(upgrade);
+    Outcome upgraded = debian->enter(upgrade);
     ASSERT_EQ(upgraded.exitCode, 0) << upgraded.output;
     const std::string next = withoutLineFeed(readFile(releases + "/next-version"));
-    EXPECT_TRUE(contains(debian.installed(), "\nfernwickvale " + next + "\n")) << upgraded.output;
+    EXPECT_TRUE(contains(debian->installed(), "\nfernwickvale " + next + "\n")) << upgraded.output;
 }
 
 // apt refuses a repository whose index was changed after it was signed, or
 // signed with another key, and a package whose bytes are not those of the
 // index; in each case nothing is installed.
-TEST(Release, AptRefusesAChangedRepositoryAndInstallsNothing) {
-    const std::string why = whyNotAsRoot();
-    if (!why.empty()) GTEST_SKIP() << why;
-    Scratch scratch;
-    std::string log;
-    const std::string releases = theReleases(scratch, log);
-    ASSERT_FALSE(releases.empty()) << log;
-    FreshDebian debian(scratch);
-    ASSERT_EQ(debian.error(), "");
+TEST_F(ReleaseInFreshDebian, AptRefusesAChangedRepositoryAndInstallsNothing) {
     const std::string other = line(releases + "/keys", 2);
     const KeyHome keyHome(scratch, releases);
     const std::string version = versionOf(releases + "/tree");
@@ -477,23 +480,23 @@ TEST(Release, AptRefusesAChangedRepositoryAndInstallsNothing) {
     LocalHost host(scratch, scratch.at("host"));
     ASSERT_TRUE(host.serving()) << readFile(scratch.at("server.out"));
     ASSERT_EQ(shellOutcome("mkdir -p \"$0/etc/apt/keyrings\" && cp \"$1\" \"$0/etc/apt/keyrings/\"",
-                           {debian.at(""), releases + "/first/fernwickvale-archive-keyring.gpg"})
+                           {debian->at(""), releases + "/first/fernwickvale-archive-keyring.gpg"})
                   .exitCode,
               0);
-    const std::string before = debian.installed();
+    const std::string before = debian->installed();
     ASSERT_TRUE(contains(before, "\napt ")) << before;
 
     for (const Case& refused : cases) {
         SCOPED_TRACE(refused.name);
         const std::string source = "deb [signed-by=/etc/apt/keyrings/fernwickvale-archive-keyring.gpg] " +
                                    host.address() + "/" + refused.name + " bookworm main";
-        Outcome updated = debian.enter("rm -rf /var/lib/apt/lists/127.0.0.1_* && echo '" + source +
-                                       "' > /etc/apt/sources.list.d/fernwickvale.list && apt-get update");
+        Outcome updated = debian->enter("rm -rf /var/lib/apt/lists/127.0.0.1_* && echo '" + source +
+                                        "' > /etc/apt/sources.list.d/fernwickvale.list && apt-get update");
         EXPECT_EQ(updated.exitCode == 0, refused.updates) << updated.output;
-        Outcome install = debian.enter("apt-get install fernwickvale");
+        Outcome install = debian->enter("apt-get install fernwickvale");
         EXPECT_NE(install.exitCode, 0) << install.output;
         EXPECT_TRUE(contains(updated.output + install.output, refused.said)) << refused.said << " is not in:\n"
                                                                              << updated.output << install.output;
-        EXPECT_EQ(debian.installed(), before);
+        EXPECT_EQ(debian->installed(), before);
     }
 }
